@@ -1,0 +1,44 @@
+#pragma once
+// Loads fonts through FreeType into shared 1024 x 1024 atlases and draws texts as one
+// sprite per byte through the sprite drawer.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+typedef struct FT_LibraryRec_* FT_Library;
+
+namespace Kiln
+{
+    class InternalTextAndFontData;
+    class SpriteShader;
+    class Text;
+
+    class TextService
+    {
+    public:
+        TextService();
+        // Clears the font cache, then releases FreeType.
+        ~TextService();
+        TextService(const TextService&) = delete;
+        TextService& operator=(const TextService&) = delete;
+
+        bool Init();
+
+        // The font for aPath (an asset path) at aSize pixels with an outline of anOutline
+        // pixels, shared while any text holds it; empty when it cannot be loaded.
+        std::shared_ptr<InternalTextAndFontData> GetOrLoadFont(const std::string& aPath, uint32_t aSize, uint8_t anOutline);
+
+        // One sprite batch with the font's atlas; false when the text has no usable font.
+        bool Render(const Text& aText, SpriteShader* aCustomShader);
+
+        // "<resolved path>-<size>-<outline as one raw character>".
+        static std::string MakeFontKey(const std::string& aResolvedPath, uint32_t aSize, uint8_t anOutline);
+
+    private:
+        bool CreateAtlasTexture(InternalTextAndFontData& someFont);
+
+        FT_Library myLibrary = nullptr;
+        std::unordered_map<std::string, std::weak_ptr<InternalTextAndFontData>> myFontCache;
+    };
+}
