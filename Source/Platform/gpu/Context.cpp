@@ -691,11 +691,9 @@ namespace Plat::Gpu
         {
             return Fail(aCall, "no viewport set (RSSetViewports)");
         }
-        if (aDevice.bindingsStale)
-        {
+        // One exchange: a release on a loading thread between a read and a clear would be lost.
+        if (aDevice.bindingsStale.exchange(false))
             s.ForgetBoundNames();
-            aDevice.bindingsStale = false;
-        }
         if (!s.appliedValid)
         {
             glBindProgramPipeline(s.pipeline);
