@@ -91,6 +91,17 @@ namespace Plat::Gpu
         bool myIsCurrent = false;
     };
 
+    // While one lives on a thread, that thread's failed calls print nothing: for a speculative
+    // attempt (a texture made ahead of its request) whose failure the request reports itself.
+    class QuietFailureScope
+    {
+    public:
+        QuietFailureScope();
+        ~QuietFailureScope();
+        QuietFailureScope(const QuietFailureScope&) = delete;
+        QuietFailureScope& operator=(const QuietFailureScope&) = delete;
+    };
+
     // Creates the GL context for aDesc.outputWindow (an SDL window created as WindowSetup.h
     // describes), the device, its immediate context and a swap chain whose back buffer is
     // an offscreen texture of aDesc's size (0: the window's drawable size) and format.

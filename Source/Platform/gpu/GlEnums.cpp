@@ -1,5 +1,6 @@
 // Translation of the D3D-valued enums to GL, and the one place failures are printed.
 #include "Platform/gpu/GlBackend.h"
+#include "Platform/gpu/Device.h"
 
 #include <cstdio>
 
@@ -12,9 +13,15 @@ namespace Plat::Gpu::impl
         }
     }
 
+    namespace
+    {
+        thread_local int theQuietDepth = 0;
+    }
+
     bool Fail(const char* aCall, const std::string& aRule)
     {
-        std::fprintf(stderr, "gpu: %s: %s\n", aCall, aRule.c_str());
+        if (theQuietDepth == 0)
+            std::fprintf(stderr, "gpu: %s: %s\n", aCall, aRule.c_str());
         return false;
     }
 
@@ -155,4 +162,10 @@ namespace Plat::Gpu::impl
             aMin = mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
         }
     }
+}
+
+namespace Plat::Gpu
+{
+    QuietFailureScope::QuietFailureScope() { ++impl::theQuietDepth; }
+    QuietFailureScope::~QuietFailureScope() { --impl::theQuietDepth; }
 }

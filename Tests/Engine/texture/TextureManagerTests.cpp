@@ -1,6 +1,8 @@
 #include "forge/filewatcher/FileWatcher.h"
 #include "forge/texture/TextureManager.h"
+#include "forge/texture/TexturePrefetch.h"
 
+#include "Support/FrameProbe.h"
 #include "Support/Polling.h"
 #include "Support/RunningEngine.h"
 
@@ -12,6 +14,7 @@
 #include <stb/stb_dxt.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -520,4 +523,66 @@ TEST_F(TextureManagerTest, TheFirstFrameTexturesAreReadAndMadeWhileTheEngineStar
     testing::internal::CaptureStderr();
     EXPECT_TRUE(textures.GetTexture(TempPath("first_frame_missing.dds").c_str(), TextureSrgbMode::ForceSrgb)->myIsPlaceholder);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("first_frame_missing.dds"), std::string::npos);
+}
+
+TEST_F(TextureManagerTest, AFileReadAheadThatCannotBeMadeIsLeftToItsRequestAndReportedOnceThere)
+{
+    // A worker whose maker throws (running out of memory, say) files the job as not read.
+    {
+        Kiln::impl::TexturePrefetch prefetch;
+        prefetch.SetMaker([](const ImageData&) -> std::shared_ptr<Plat::Gpu::ShaderResourceView> { throw std::bad_alloc(); });
+        const std::string path = WriteDds("ahead_throws.dds", Filled(DxgiFormat::R8G8B8A8_Unorm, 4, 4));
+        KilnTest::FrameProbe read;
+        ASSERT_TRUE(read.Watch(path));
+        prefetch.Add("key", path, 0);
+        // Taken once the worker has it (a job not started yet is simply dropped).
+        ASSERT_TRUE(read.WaitForStartupRead(std::chrono::steady_clock::now() + std::chrono::seconds(30), {}));
+        EXPECT_FALSE(prefetch.Take("key").has_value());
+        EXPECT_EQ(prefetch.Outstanding(), 0u);
+    }
+    // A block-compressed file whose size the device refuses, read ahead with the workers
+    // making it and without: named once, by its request.
+    const std::string path = WriteDds("ahead_refused.dds", Filled(DxgiFormat::BC1_Unorm, 6, 6));
+    for (const bool onWorkers : {true, false})
+    {
+        SCOPED_TRACE(onWorkers ? "made on the workers" : "made on this thread");
+        Kiln::TextureManager manager(myWatcher.get());
+        manager.Init();
+        if (onWorkers)
+        {
+            ASSERT_TRUE(manager.MakePrefetchedOnWorkers());
+        }
+        testing::internal::CaptureStderr();
+        manager.PrefetchTextures({path}, TextureSrgbMode::AsStored);
+        ASSERT_TRUE(KilnTest::PollUntil([] {}, [&] { return manager.UploadPrefetched(0) == 0; }));
+        EXPECT_TRUE(manager.GetTexture(path.c_str())->myIsPlaceholder);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;   // the device's rule, then the checker
+        EXPECT_NE(said.find("multiples of 4"), std::string::npos) << said;
+        EXPECT_NE(said.find("ahead_refused.dds"), std::string::npos) << said;
+    }
+}
+
+TEST_F(TextureManagerTest, AnEditMadeAfterAFileWasReadAheadIsReloaded)
+{
+    // The edit lands after a worker read the file and before the texture is cached, by the
+    // start-up's upload or by the file's own request.
+    for (const bool upload : {true, false})
+    {
+        SCOPED_TRACE(upload ? "uploaded" : "asked for");
+        const std::string path = WriteDds(upload ? "edit_uploaded.dds" : "edit_asked.dds", Filled(DxgiFormat::R8G8B8A8_Unorm, 2, 2));
+        KilnTest::FrameProbe read;
+        ASSERT_TRUE(read.Watch(path));
+        myManager->PrefetchTextures({path}, TextureSrgbMode::AsStored);
+        ASSERT_TRUE(read.WaitForStartupRead(std::chrono::steady_clock::now() + std::chrono::seconds(30), {}));
+        WriteDds(upload ? "edit_uploaded.dds" : "edit_asked.dds", Filled(DxgiFormat::R8G8B8A8_Unorm, 4, 4));
+        KilnTest::TouchAhead(path, 10);
+        if (upload)
+        {
+            ASSERT_TRUE(KilnTest::PollUntil([] {}, [this] { return myManager->UploadPrefetched(0) == 0; }));
+        }
+        Kiln::TextureResource* texture = myManager->GetTexture(path.c_str());
+        ASSERT_FALSE(texture->myIsPlaceholder);
+        EXPECT_TRUE(FlushUntil([&] { return texture->myWidth == 4; })) << "the edit was never reloaded";
+    }
 }

@@ -59,7 +59,7 @@ namespace Kiln
         return static_cast<uint64_t>(time.time_since_epoch().count());
     }
 
-    bool FileWatcher::WatchFileChange(const std::string& aPath, Callback aCallback)
+    bool FileWatcher::WatchFileChange(const std::string& aPath, Callback aCallback, std::optional<uint64_t> aSeenWriteTime)
     {
         if (!IsFeatureOn())
             return false;
@@ -69,9 +69,11 @@ namespace Kiln
 
         std::lock_guard<std::mutex> registration(myRegistrationLock);
         myCallbacks[MakeKey(aPath)].push_back(std::move(aCallback));
-        const uint64_t time = GetLastWriteTime(aPath);
+        const uint64_t time = aSeenWriteTime ? *aSeenWriteTime : GetLastWriteTime(aPath);
         {
             std::lock_guard<std::mutex> lock(myLockB);
+            // A time older than the file's is a change the next scan reports (the file's
+            // other callbacks then reload once more, which does no harm).
             myWriteTimes[aPath] = time;
         }
         if (!myWorker)

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +26,9 @@ namespace Kiln
         FileWatcher& operator=(const FileWatcher&) = delete;
 
         // false when the "Filewatcher" debug feature is off or the file does not exist.
-        bool WatchFileChange(const std::string& aPath, Callback aCallback);
+        // aSeenWriteTime: the file's last write time when it was read (its content may be
+        // older than the registration); a file changed since then counts as changed.
+        bool WatchFileChange(const std::string& aPath, Callback aCallback, std::optional<uint64_t> aSeenWriteTime = std::nullopt);
         // Reload callbacks registered, over every file.
         size_t GetCallbackCount();
 

@@ -145,24 +145,36 @@ namespace Kiln
         if (resolved.empty())
             return nullptr;
 
-        // Watched before the load is tried, so a file that fails to load now (also one asked
-        // for off the render thread) is picked up again once it changes.
-        if (cached == myCache.end() && myFileWatcher)
-            myFileWatcher->WatchFileChange(resolved, [this, key] { OnTextureFileChanged(key); });
-
         // GPU objects can be made only on the thread that owns the device's GL context, so
         // every loader (not only the imaging decoder) fails elsewhere.
         if (!DX11::IsOnMainThread())
+        {
+            // Watched all the same, so a file asked for off the render thread is picked up
+            // once it changes.
+            if (cached == myCache.end() && myFileWatcher)
+                myFileWatcher->WatchFileChange(resolved, [this, key] { OnTextureFileChanged(key); });
             return nullptr;
+        }
+
+        // A file read ahead is used unless it is being reloaded (then it may be stale).
+        std::optional<impl::TexturePrefetch::Fetched> fetched = myPrefetch->Take(key);
+        if (fetched && aReload)
+            fetched.reset();
+
+        // Watched before the load is tried, so a file that fails to load now is picked up
+        // again once it changes; from the time it was read, when it was read ahead.
+        if (cached == myCache.end() && myFileWatcher)
+            myFileWatcher->WatchFileChange(resolved, [this, key] { OnTextureFileChanged(key); },
+                                           fetched ? std::optional<uint64_t>(fetched->writeTime) : std::nullopt);
 
         const std::wstring widePath = Plat::Runtime::ToWide(resolved);
         const uint32_t flags = LoaderFlags(aMode);
         std::shared_ptr<ShaderResourceView> view;
-        // A file read ahead is used unless it is being reloaded (then it may be stale).
-        std::optional<impl::TexturePrefetch::Fetched> fetched = myPrefetch->Take(key);
         bool loaded = false;
-        if (fetched && !aReload)
+        if (fetched)
         {
+            // The loaders below read the file again and report what the device refuses.
+            QuietFailureScope quiet;
             view = fetched->view;
             loaded = view != nullptr || MakeView(fetched->image, view);
         }
@@ -250,13 +262,20 @@ namespace Kiln
             if (cached != myCache.end() && !cached->second->myIsPlaceholder)
                 continue;
             std::shared_ptr<ShaderResourceView> view = fetched.view;
-            if (!view && !MakeView(fetched.image, view))
-                continue;
-            // Watched as a texture loaded on request is, and from the moment it is cached.
+            if (!view)
+            {
+                // Made ahead of its request: a file the device refuses is reported by the
+                // request, once.
+                QuietFailureScope quiet;
+                if (!MakeView(fetched.image, view))
+                    continue;
+            }
+            // Watched as a texture loaded on request is, from the time the file was read: an
+            // edit since then is reloaded.
             if (cached == myCache.end() && myFileWatcher)
             {
                 const std::string key = fetched.key;
-                myFileWatcher->WatchFileChange(fetched.resolved, [this, key] { OnTextureFileChanged(key); });
+                myFileWatcher->WatchFileChange(fetched.resolved, [this, key] { OnTextureFileChanged(key); }, fetched.writeTime);
             }
             const TextureSrgbMode mode = EndsWith(fetched.key, theSrgbSuffix)     ? TextureSrgbMode::ForceSrgb
                                          : EndsWith(fetched.key, theNoSrgbSuffix) ? TextureSrgbMode::IgnoreSrgb

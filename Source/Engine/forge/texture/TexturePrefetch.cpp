@@ -1,7 +1,9 @@
 #include "forge/texture/TexturePrefetch.h"
 
+#include "forge/filewatcher/FileWatcher.h"
 #include "forge/settings/Settings.h"
 
+#include "Platform/gpu/Device.h"
 #include "Platform/image/DdsReader.h"
 
 #include <algorithm>
@@ -58,8 +60,9 @@ namespace Kiln::impl
 
     void TexturePrefetch::SetMaker(Maker aMaker)
     {
+        auto maker = std::make_shared<const Maker>(std::move(aMaker));
         std::lock_guard lock(myMutex);
-        myMaker = std::move(aMaker);
+        myMaker = std::move(maker);
     }
 
     void TexturePrefetch::Work()
@@ -72,24 +75,39 @@ namespace Kiln::impl
                 return;
             Job* job = myQueue.front();
             myQueue.pop_front();
-            const std::string path = job->path;
-            const uint32_t flags = job->flags;
-            const Maker maker = myMaker;
+            // The job's path and flags stay as queued, and the job stays until it is done.
+            const std::shared_ptr<const Maker> maker = myMaker;
             lock.unlock();
 
+            bool read = false;
             Fetched fetched;
-            fetched.path = path;
-            fetched.resolved = Settings::ResolveAssetPath(path);
-            const bool read = !fetched.resolved.empty() && Plat::Image::ReadDdsFile(fetched.resolved, flags, fetched.image);
-            if (read && maker)
+            // Only a head start: whatever fails here (running out of memory included) leaves
+            // the file to its request on the main thread, which reports it there, once.
+            try
             {
-                fetched.view = maker(fetched.image);
-                if (fetched.view)
+                fetched.key = job->key;
+                fetched.path = job->path;
+                fetched.resolved = Settings::ResolveAssetPath(job->path);
+                // Taken before the read: an edit made while the file is read (or before the
+                // texture is cached) is then a change to reload.
+                fetched.writeTime = FileWatcher::GetLastWriteTime(fetched.resolved);
+                read = !fetched.resolved.empty() && Plat::Image::ReadDdsFile(fetched.resolved, job->flags, fetched.image);
+                if (read && maker && *maker)
+                {
+                    Plat::Gpu::QuietFailureScope quiet;
+                    fetched.view = (*maker)(fetched.image);
                     Plat::Image::ByteBuffer().swap(fetched.image.bytes);
+                    read = fetched.view != nullptr;
+                }
             }
+            catch (const std::exception&)
+            {
+                read = false;
+            }
+            if (!read)
+                fetched = {};
 
             lock.lock();
-            fetched.key = job->key;
             job->fetched = std::move(fetched);
             job->read = read;
             job->done = true;

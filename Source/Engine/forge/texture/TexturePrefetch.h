@@ -34,11 +34,13 @@ namespace Kiln::impl
             std::string key;
             std::string path;       // as asked for
             std::string resolved;   // the file read
+            uint64_t writeTime = 0; // its last write time, taken before it was read
             Plat::Image::ImageData image;   // emptied once the view is made
             std::shared_ptr<Plat::Gpu::ShaderResourceView> view;
         };
 
-        // Makes a file's texture on the worker that read it; null leaves that to the caller.
+        // Makes a file's texture on the worker that read it (its failures quiet there); null
+        // leaves that to the caller. A file it cannot make is dropped, left to its request.
         using Maker = std::function<std::shared_ptr<Plat::Gpu::ShaderResourceView>(const Plat::Image::ImageData&)>;
 
         TexturePrefetch() = default;
@@ -82,7 +84,7 @@ namespace Kiln::impl
         std::list<Job> myJobs;              // in the order queued; taken jobs are erased
         std::deque<Job*> myQueue;           // not started yet
         std::vector<std::thread> myWorkers;
-        Maker myMaker;
+        std::shared_ptr<const Maker> myMaker;   // copied by a worker without allocating
         bool myStopping = false;
     };
 }
