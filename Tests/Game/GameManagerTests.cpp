@@ -11,11 +11,14 @@
 #include "Platform/window/MessageQueue.h"
 #include "Platform/window/Window.h"
 #include "Support/FakePads.h"
+#include "Support/Polling.h"
+#include "Support/UniqueTempFolder.h"
 
 #include "forge/input/XInput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -179,6 +182,40 @@ TEST_F(GameShellTest, TheSplashScreenLeadsToTheMainMenuAfterNineAndAHalfSecondsA
         }
     }
     EXPECT_GT(pictures, 10u);
+}
+
+TEST_F(GameShellTest, StartupListsTexturesThroughTheCheckedReaderAndCountsThemMadeOnlyAtAnUpdate)
+{
+    std::filesystem::path mainPage = Kiln::impl::GetGameAssetsPath() / "scenes" / "mainmenu.ksc.leveldata";
+    const std::vector<std::string> pictures = StartupLoader::ListSceneTextures(Plat::Runtime::ResolveCase(mainPage));
+    ASSERT_GE(pictures.size(), 2u);
+    // Two objects naming a picture each, one nested far deeper than a worker thread's stack
+    // would survive walking, one not JSON: the lister's thread lists the two and goes on.
+    KilnTest::UniqueTempFolder folder("startup_list");
+    folder.WriteFile("a1", R"({"name": "a", "properties": [{"value": ")" + pictures[0] + R"("}]})");
+    folder.WriteFile("a2", R"({"name": "b", "value": [[")" + pictures[1] + R"("]]})");
+    folder.WriteFile("deep", std::string(2'000'000, '[') + std::string(2'000'000, ']'));
+    folder.WriteFile("broken", "{\"name\": ");
+    std::vector<std::string> listed;
+    std::thread([&] { listed = StartupLoader::ListSceneTextures(folder.GetPath()); }).join();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{std::min(pictures[0], pictures[1]), std::max(pictures[0], pictures[1])}));
+
+    // Ready only once an Update has made what was listed: the list finishing between two
+    // Updates does not make the queued files ready.
+    std::filesystem::remove(folder.GetPath() / "deep");
+    Kiln::TextureManager& textures = *(*myEngine)->GetTextureManager();
+    StartupLoader loader;
+    loader.PrefetchTextures(textures, {folder.GetPath().string()}, {});
+    bool readyUnmade = false;
+    for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        readyUnmade = readyUnmade || loader.TexturesReady();
+    EXPECT_FALSE(readyUnmade);
+    ASSERT_TRUE(KilnTest::PollUntil([&] { loader.Update(size_t(1) << 30, 0.0); }, [&] { return loader.TexturesReady(); }));
+    const size_t cached = textures.GetCacheSize();
+    for (const std::string& path : listed)
+        EXPECT_FALSE(textures.GetTexture(path.c_str(), Kiln::TextureSrgbMode::ForceSrgb)->myIsPlaceholder) << path;
+    EXPECT_EQ(textures.GetCacheSize(), cached);
 }
 
 TEST_F(GameShellTest, PlayShowsTheIntroAndPauseSkipsItIntoTheFirstLevel)
@@ -570,8 +607,16 @@ class GameRun : public GameShellTest
 {
 protected:
     void Post(uint32_t aMessage, uint64_t aKey = 0) { Plat::Window::PostMessage(myEngine->Window(), aMessage, aKey, 0); }
-    // The state as another thread sees it while the loop runs; only for waiting on a screen.
-    State ObservedState() { return std::atomic_ref<State>(CurrentState()).load(std::memory_order_relaxed); }
+
+    // The main page's theme starts on the loop's thread as the page first shows: another
+    // thread learns of it here, not by reading the state the loop writes.
+    struct MainPageShown : Subscriber
+    {
+        MainPageShown() { PostMaster::GetInstance().Subscribe(MessageType::MainTheme, this); }
+        ~MainPageShown() override { PostMaster::GetInstance().Unsubscribe(MessageType::MainTheme, this); }
+        void Receive(const Message&) override { myShown = true; }
+        std::atomic<bool> myShown{false};
+    };
 };
 
 TEST_F(GameRun, ClosingTheWindowEndsTheRunAndDestroysTheWindow)
@@ -596,12 +641,13 @@ TEST_F(GameRun, ExitFromTheMainPageEndsTheRun)
     // The splash screen takes 9.5 s of wall clock (longer on a loaded machine); once the main
     // page shows, Up (to "5. Exit") and Enter.
     std::atomic<bool> done{false};
+    MainPageShown mainPage;
     std::thread player([&] {
         const auto wait = [&](int aMilliseconds) {
             for (int i = 0; i < aMilliseconds / 10 && !done; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         };
-        for (int i = 0; i < 6000 && !done && ObservedState() != State::MainMenu; ++i)
+        for (int i = 0; i < 6000 && !done && !mainPage.myShown; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         wait(300);
         for (uint32_t key : {uint32_t(Up), uint32_t(Enter)})

@@ -2,9 +2,8 @@
 
 #include "ThreadOrHere.h"
 
+#include "forge/properties/JsonReading.h"
 #include "forge/texture/TextureManager.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -60,10 +59,16 @@ std::vector<std::string> StartupLoader::ListSceneTextures(const std::filesystem:
     {
         if (entry->path().has_extension() || !entry->is_regular_file(error))
             continue;
-        std::ifstream file(entry->path(), std::ios::binary);
-        const nlohmann::json object = nlohmann::json::parse(file, nullptr, false);
-        if (!object.is_discarded())
-            CollectTexturePaths(object, paths);
+        // Through the reader the steps use, whose depth limit keeps the walk below off the
+        // end of this thread's stack. A file it refuses is refused again by its step.
+        try
+        {
+            std::ifstream file(entry->path(), std::ios::binary);
+            CollectTexturePaths(Kiln::impl::ParseJson(file), paths);
+        }
+        catch (const std::exception&)
+        {
+        }
     }
     return paths;
 }
@@ -75,17 +80,26 @@ void StartupLoader::PrefetchTextures(Kiln::TextureManager& aTextures, const std:
     myTextures = &aTextures;
     myTextures->MakePrefetchedOnWorkers();
     myListed = false;
+    myTexturesMade = false;
     const auto list = [this, someScenePaths, someMorePaths] {
-        std::vector<std::string> paths = someMorePaths;
-        for (const std::string& folder : someScenePaths)
+        // Only a head start: whatever goes wrong here (even running out of memory) leaves the
+        // textures to their requests on the main thread, which report any fault.
+        try
         {
-            std::vector<std::string> found = ListSceneTextures(folder);
-            paths.insert(paths.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            std::vector<std::string> paths = someMorePaths;
+            for (const std::string& folder : someScenePaths)
+            {
+                std::vector<std::string> found = ListSceneTextures(folder);
+                paths.insert(paths.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            }
+            std::set<std::string> seen;
+            paths.erase(std::remove_if(paths.begin(), paths.end(), [&](const std::string& aPath) { return !seen.insert(aPath).second; }),
+                        paths.end());
+            myTextures->PrefetchTextures(paths, Kiln::TextureSrgbMode::ForceSrgb);
         }
-        std::set<std::string> seen;
-        paths.erase(std::remove_if(paths.begin(), paths.end(), [&](const std::string& aPath) { return !seen.insert(aPath).second; }),
-                    paths.end());
-        myTextures->PrefetchTextures(paths, Kiln::TextureSrgbMode::ForceSrgb);
+        catch (const std::exception&)
+        {
+        }
         myListed = true;
     };
     myLister = RunOnAThreadOrHere(list);
@@ -93,13 +107,18 @@ void StartupLoader::PrefetchTextures(Kiln::TextureManager& aTextures, const std:
 
 bool StartupLoader::TexturesReady() const
 {
-    return myTextures == nullptr || (myListed && myOutstanding == 0);
+    return myTextures == nullptr || myTexturesMade;
 }
 
 void StartupLoader::Update(size_t aMaxBytes, double aSeconds)
 {
     if (myTextures != nullptr)
-        myOutstanding = myTextures->UploadPrefetched(aMaxBytes);
+    {
+        // Listed before the count: a list finished after it could leave every file it
+        // queued uncounted.
+        const bool listed = myListed;
+        myTexturesMade = myTextures->UploadPrefetched(aMaxBytes) == 0 && listed;
+    }
     const auto start = std::chrono::steady_clock::now();
     while (!mySteps.empty())
     {

@@ -44,8 +44,8 @@ public:
 
     bool IsDone() const { return mySteps.empty(); }
 
-    // The textures read ahead are all made (or none were asked for): a step that asks for
-    // them then finds them cached.
+    // The textures read ahead were all made at the last Update (or none were asked for): a
+    // step that asks for them then finds them cached.
     bool TexturesReady() const;
 
     // Every texture path (a string ending in ".dds") in the object files of a scene folder.
@@ -63,6 +63,6 @@ private:
     std::deque<Step> mySteps;
     Kiln::TextureManager* myTextures = nullptr;
     std::thread myLister;
-    size_t myOutstanding = 0;
+    bool myTexturesMade = false;
     std::atomic<bool> myListed{true};
 };
