@@ -327,11 +327,54 @@ TEST_F(GameProcess, ABrokenControllerSceneEndsTheRunWithOneLineNamingTheObjectsF
 
 TEST_F(GameProcess, ABrokenMenuPageReadBehindTheSplashEndsTheRunWithOneLineAndStatusOne)
 {
-    // A button file cut short: the main page is read while the splash plays.
+    // A button file cut short, then one nested far deeper than any reader allows: the main
+    // page is read (and its pictures listed on a worker) while the splash plays.
     const fs::path file = myRoot / "bin" / "assets" / "game" / "scenes" / "mainmenu.ksc.leveldata" / "1a2b3c4d-0000-4000-8000-0000000000b2";
-    std::ofstream(file) << R"({"name": "6. Broken", "object-definition": "Button", "properties": [)";
-    Spawn();
-    std::string err;
-    ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
-    EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+    for (const std::string& text : {std::string(R"({"name": "6. Broken", "object-definition": "Button", "properties": [)"),
+                                    R"({"name": "6. Deep", "object-definition": "Button", "properties": [], "x": )" +
+                                        std::string(50'000, '[') + std::string(50'000, ']') + "}"})
+    {
+        std::ofstream(file, std::ios::trunc) << text;
+        Spawn();
+        std::string err;
+        ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
+        EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+    }
+}
+
+TEST_F(GameProcess, BrokenContentRefusedWhileTheGameIsEndedAtAnyMomentNeverEndsItByASignalOfItsOwn)
+{
+    // A main page cut short, or a controller's object: refused while the start-up's threads
+    // read pictures and build fonts, with SIGTERM sent at moments spread over the start (or
+    // not at all). Every thread must be gone before the process is.
+    const fs::path game = myRoot / "bin" / "assets" / "game";
+    const fs::path page = game / "scenes" / "mainmenu.ksc.leveldata" / "1a2b3c4d-0000-4000-8000-0000000000b3";
+    const fs::path controller = game / "animations" / "controllers" / "A_Player.ksc.leveldata" / "1a2b3c4d-0000-4000-8000-0000000000b4";
+    ASSERT_TRUE(fs::is_directory(controller.parent_path()));
+    for (int run = 0; run < 12; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path& broken = run % 2 == 0 ? page : controller;
+        fs::remove(page);
+        fs::remove(controller);
+        std::ofstream(broken) << R"({"name": "Broken", "object-definition": )";
+        Spawn();
+        if (run != 11)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(130 * run));
+            myGame.Signal(SIGTERM);
+        }
+        const int status = WaitForExit(60s);
+        ASSERT_NE(status, -1) << "the game was still running after 60 s";
+        if (WIFSIGNALED(status))
+        {
+            // Only the test's own signal, when it came before the game took SIGTERM over or after it let it go.
+            EXPECT_EQ(WTERMSIG(status), SIGTERM) << ReadFile(myRoot / "err.txt");
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string err = ReadFile(myRoot / "err.txt");
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_NE(err.find(broken.string()), std::string::npos) << err;
+    }
 }

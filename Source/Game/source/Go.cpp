@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -80,22 +81,43 @@ void Go(const char* aScenePath)
     // The splash's first frame shows the logo: it is read and made while the engine starts.
     Kiln::Settings::EngineConfiguration().myFirstFrameTextures = {Splashscreen::LOGO_PATH};
 
+    // A failed start leaves its engine in place, holding the reason: it goes here, with any
+    // worker thread it began (the splash logo's read). A start refused because an engine
+    // is already running leaves that one to its owner.
+    const bool startsItsOwn = Kiln::Engine::GetInstance() == nullptr;
     if (!Kiln::Engine::Start())
     {
-        // A failed start leaves the engine in place (nothing is shut down), holding the reason.
-        throw EngineStartFailure("the engine did not start: " + Kiln::Engine::GetInstance()->GetStartFailure());
+        const std::string reason = Kiln::Engine::GetInstance()->GetStartFailure();
+        if (startsItsOwn)
+            Kiln::Engine::DestroyInstance();
+        throw EngineStartFailure("the engine did not start: " + reason);
     }
+
+    // The engine goes on every way out of this run, a refusal thrown anywhere included: its
+    // worker threads (texture reads, font builds, the file watcher) are stopped and joined
+    // while everything they use still exists. The readers outlive it, as the window's last
+    // messages reach the input manager.
+    std::optional<Kiln::InputManager> inputManager;
+    Kiln::XInput gamepadReader;
+    struct EngineShutdown
+    {
+        ~EngineShutdown()
+        {
+            Kiln::Engine::DestroyInstance();
+            // Both readers end with this frame; nothing may reach them afterwards.
+            gInputManager = nullptr;
+            InputMapper::GetInstance().SetInputManagers(nullptr, nullptr);
+        }
+    } shutdown;
 
     Kiln::Engine* engine = Kiln::Engine::GetInstance();
 
-    // Both readers live on this frame for the whole run: the mapper and the hook keep
-    // their addresses.
-    Kiln::InputManager inputManager(*engine->GetHWND());
-    inputManager.HideCursor();
-    Kiln::XInput gamepadReader;
+    // Both readers keep their addresses for the whole run: the mapper and the hook hold them.
+    inputManager.emplace(*engine->GetHWND());
+    inputManager->HideCursor();
     gamepadReader.SetDeadZones(0.05f, 0.02f);
-    InputMapper::GetInstance().SetInputManagers(&inputManager, &gamepadReader);
-    gInputManager = &inputManager;
+    InputMapper::GetInstance().SetInputManagers(&*inputManager, &gamepadReader);
+    gInputManager = &*inputManager;
 
     // The clips decode from here on; the game manager loads them behind the splash screen.
     // A run that ends before that waits for the decoding before the sound output goes.
@@ -107,14 +129,7 @@ void Go(const char* aScenePath)
     engine->SetClearColor(Kiln::Color(0.0f, 0.0f, 0.0f, 0.0f));
     ParticleRegistry::GetInstance();
 
-    {
-        GameManager gameManager;
-        gameManager.Init(aScenePath);
-        gameManager.Run();
-    }
-
-    Kiln::Engine::DestroyInstance();
-    // Both readers end with this frame; nothing may reach them afterwards.
-    gInputManager = nullptr;
-    InputMapper::GetInstance().SetInputManagers(nullptr, nullptr);
+    GameManager gameManager;
+    gameManager.Init(aScenePath);
+    gameManager.Run();
 }
