@@ -1,11 +1,13 @@
 #pragma once
 // The shipped levels played for real: a started engine over the generated game assets, the
 // shipped animation controllers, a GameWorld for a level, and a scripted route whose key
-// presses reach the player as InputEvents through the input mapper (a real input manager
-// fed window messages), the world stepped at a fixed step (1/60 s unless a test sets another). The messages the level's
-// objects post are counted, and a trace of the hero's path is kept for failure reports.
+// presses reach the player through the game's bindings in the input mapper (a real input
+// manager fed window messages), the world stepped at a fixed step (1/60 s unless a test sets
+// another). The messages the level's objects post are counted, and a trace of the hero's
+// path is kept for failure reports.
 #include "AnimationLibrary.h"
 #include "CheckPoints.h"
+#include "GameManager.h"
 #include "GameWorld.h"
 #include "InputEvent.h"
 #include "InputMapper.h"
@@ -153,9 +155,7 @@ namespace LevelPlay
             myInput = std::make_unique<Kiln::InputManager>(myEngine->Window());
             InputMapper& mapper = InputMapper::GetInstance();
             mapper.SetInputManagers(myInput.get(), nullptr);
-            for (const auto& [code, action] : {std::pair{37u, Action::Left}, {39u, Action::Right}, {32u, Action::Jump}, {16u, Action::Dash},
-                                               {69u, Action::Interact}})
-                mapper.AddInputToEventMapping(code, action);
+            GameManager::AddBindings(mapper);
             myCounter = std::make_unique<MessageCounter>();
         }
 

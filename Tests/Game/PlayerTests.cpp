@@ -291,7 +291,7 @@ TEST_P(PlayerMovement, NoTunnellingAtTheCappedStep)
     EXPECT_EQ(player.GetHealth(), 50);
 }
 
-TEST_P(PlayerMovement, DashCoversItsDistanceAndEndsBelowTheMinimumVelocity)
+TEST_P(PlayerMovement, DashCoversItsDistanceEndsBelowTheMinimumVelocityAndAJumpOutOfItCounts)
 {
     AddFloor();
     const PlayerConfiguration c = Tuned();
@@ -350,6 +350,26 @@ TEST_P(PlayerMovement, DashCoversItsDistanceAndEndsBelowTheMinimumVelocity)
     Run(1.0f);
     EXPECT_EQ(player.GetState(), Player::STATE_GROUNDED);
     EXPECT_EQ(player.GetDashesUsed(), 0u);
+
+    // Jump pressed in an air dash: only a jump left over (of those allowed) lifts the hero.
+    for (const auto& [maxJumps, taken] : {std::pair{1u, 1u}, {2u, 1u}, {2u, 2u}})
+    {
+        player.SetMaxJumps(maxJumps);
+        Run(3.0f);
+        ASSERT_EQ(player.GetState(), Player::STATE_GROUNDED);
+        for (uint32_t jump = 0; jump < taken; ++jump)
+        {
+            Tap(Action::Jump);
+            while (player.GetVelocity().y > 0.0f)
+                Step();
+        }
+        Tap(Action::Dash);
+        ASSERT_TRUE(player.IsDashing());
+        Tap(Action::Jump);
+        const bool lifted = taken < maxJumps;
+        EXPECT_EQ(player.GetJumpsUsed(), lifted ? taken + 1 : taken) << maxJumps << " allowed, " << taken << " taken";
+        EXPECT_EQ(player.GetVelocity().y > 0.0f, lifted) << maxJumps << " allowed, " << taken << " taken";
+    }
 }
 
 TEST_F(PlayerAbilities, DashAttackBreaksThroughWallsOnlyWhenUnlocked)

@@ -10,6 +10,7 @@
 
 #include "../drawers/RenderTestHelpers.h"
 #include "Support/ScopedEngine.h"
+#include "Support/UniqueTempFolder.h"
 
 #include "Platform/gpu/States.h"
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 using namespace SpriteTest;
@@ -96,6 +98,21 @@ TEST_F(TextTest, TextsShareTheirFontByFileSizeAndOutline)
     ASSERT_NE(first.GetFont()->myAtlasTexture, nullptr);
     EXPECT_EQ(Kiln::GetTextureSize(*first.GetFont()->myAtlasTexture).x, 1024u);
 
+    // The atlas's next level averages (rounding) 2 x 2 texels of the atlas, per channel.
+    auto* atlas = static_cast<Plat::Gpu::Texture2D*>(first.GetFont()->myAtlasTexture->GetShaderResourceView()->GetResource().get());
+    const std::vector<uint32_t>& top = first.GetFont()->myAtlasPixels;
+    std::vector<uint8_t> half;
+    ASSERT_TRUE(Kiln::DX11::Context->ReadSubresource(atlas, 1, half));
+    ASSERT_EQ(half.size(), 512u * 512u * 4u);
+    int wrong = 0;
+    for (uint32_t i = 0; i < half.size(); ++i)
+    {
+        const uint32_t x = i / 4 % 512 * 2, y = i / 4 / 512 * 2, shift = i % 4 * 8;
+        const auto at = [&](uint32_t aX, uint32_t aY) { return (top[aY * 1024 + aX] >> shift) & 0xFFu; };
+        wrong += half[i] != (at(x, y) + at(x + 1, y) + at(x, y + 1) + at(x + 1, y + 1) + 2) / 4 ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+
     const std::string resolved = Kiln::Settings::ResolveAssetPath("Text/arial.ttf");
     EXPECT_EQ(first.GetFont()->myKey, resolved + "-14-" + std::string(1, '\0'));
     EXPECT_EQ(outlined.GetFont()->myKey, resolved + "-14-" + std::string(1, '\1'));
@@ -107,15 +124,33 @@ TEST_F(TextTest, TextsShareTheirFontByFileSizeAndOutline)
     EXPECT_EQ(large.GetFont(), first.GetFont());
 }
 
-TEST_F(TextTest, MissingFontDrawsNothing)
+TEST_F(TextTest, MissingOrDamagedFontsDrawNothingAndAreNamedOnce)
 {
-    Kiln::Text text("Text/no_such_font.ttf", 14, 0);
+    KilnTest::UniqueTempFolder folder("fonts");
+    std::ifstream file(Kiln::Settings::ResolveAssetPath("Text/arial.ttf"), std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(file), {}};
+    const std::vector<std::string> paths = {"Text/no_such_font.ttf", folder.WriteFile("empty.ttf", "").string(),
+                                            folder.WriteFile("cut.ttf", whole.substr(0, whole.size() / 2)).string(),
+                                            folder.WriteFile("zeroed.ttf", std::string(whole.size(), '\0')).string(),
+                                            folder.WriteFile("folder.ttf/inside", "").parent_path().string()};
+    ::testing::internal::CaptureStderr();
+    for (const std::string& path : paths)
+    {
+        myEngine->GetTextService()->PrefetchFont(path, 20, 0);   // built on a worker
+        for (const uint32_t size : {14u, 14u, 20u})
+            EXPECT_EQ(Kiln::Text(path.c_str(), size, 0).GetFont(), nullptr) << path;
+    }
+    Kiln::Text text(paths[2].c_str(), 14, 0);
     text.SetText("abc");
-    EXPECT_EQ(text.GetFont(), nullptr);
     ScopedTrace trace;
     EXPECT_FALSE(myEngine->GetTextService()->Render(text, nullptr));
     text.Render();
     EXPECT_TRUE(CallsNamed("DrawInstanced").empty());
+    // One line for each file, in the order they were first asked for.
+    std::string lines;
+    for (const std::string& path : paths)
+        lines += "Font \"" + path + "\" is not found or cannot be read; its texts are not drawn\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), lines);
 }
 
 TEST_F(TextTest, SmallTextsSamplePointAndLargeOnesLinear)

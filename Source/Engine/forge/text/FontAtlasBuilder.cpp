@@ -123,11 +123,12 @@ namespace Kiln::FontAtlasBuilder
             long rowBottom = 0;
         };
 
-        void PackCharacter(FT_Face aFace, int aCharacter, uint8_t anOutline, Packer& aPen,
+        // True when the character left ink in the atlas.
+        bool PackCharacter(FT_Face aFace, int aCharacter, uint8_t anOutline, Packer& aPen,
                            InternalTextAndFontData& someFont)
         {
             if (FT_Load_Char(aFace, static_cast<FT_ULong>(aCharacter), FT_LOAD_RENDER) != 0)
-                return;
+                return false;
             const long b = anOutline;
             if (static_cast<long>(aFace->glyph->bitmap.width) + 2 * b + aPen.x > static_cast<long>(ATLAS_SIZE))
             {
@@ -141,12 +142,12 @@ namespace Kiln::FontAtlasBuilder
                        aPen.y + h + 2 * b <= static_cast<long>(ATLAS_SIZE);
             };
             if (!fitsAtlas(static_cast<long>(aFace->glyph->bitmap.width), static_cast<long>(aFace->glyph->bitmap.rows)))
-                return; // the atlas is full; the pen stays
+                return false; // the atlas is full; the pen stays
             if (b > 0)
             {
                 DrawOutline(aFace, aCharacter, anOutline, aPen.x, aPen.y, someFont.myAtlasPixels);
                 if (FT_Load_Char(aFace, static_cast<FT_ULong>(aCharacter), FT_LOAD_RENDER) != 0)
-                    return;
+                    return false;
             }
 
             const FT_GlyphSlot slot = aFace->glyph;
@@ -154,7 +155,7 @@ namespace Kiln::FontAtlasBuilder
             const long w = static_cast<long>(bitmap.width);
             const long h = static_cast<long>(bitmap.rows);
             if (!fitsAtlas(w, h))
-                return;
+                return false;
 
             Glyph& glyph = someFont.myGlyphs[static_cast<size_t>(aCharacter)];
             constexpr float atlas = static_cast<float>(ATLAS_SIZE);
@@ -193,6 +194,7 @@ namespace Kiln::FontAtlasBuilder
             glyph.character = static_cast<uint8_t>(aCharacter);
 
             aPen.x += w + std::max<long>(8, 2 * b);
+            return HasBitmap(bitmap);
         }
     }
 
@@ -216,13 +218,15 @@ namespace Kiln::FontAtlasBuilder
         someFont.mySpaceWidth = static_cast<int32_t>(face->glyph->metrics.width / 256);
 
         Packer pen;
+        bool inked = false;
         for (int c = FIRST_CHARACTER; c <= LAST_CHARACTER; ++c)
-            PackCharacter(face, c, anOutlineWidth, pen, someFont);
+            inked |= PackCharacter(face, c, anOutlineWidth, pen, someFont);
 
         someFont.myAtlasWidth = ATLAS_SIZE;
         someFont.myAtlasHeight = ATLAS_SIZE;
         someFont.myLineHeight = static_cast<float>((face->ascender - face->descender) >> 6);
         FT_Done_Face(face);
-        return true;
+        // FreeType drops a table the file is too short for: a cut file may open and have no glyphs.
+        return inked;
     }
 }

@@ -18,7 +18,7 @@ namespace Kiln
 
         // Fills someFont's glyphs, atlas pixels, space width and line height from the face
         // in aFontFile at aPixelSize with an outline of anOutlineWidth pixels. False when
-        // the face cannot be opened or sized; the font is then unusable.
+        // the face cannot be opened or sized or inks no character; the font is then unusable.
         bool Build(FT_Library aLibrary, const std::string& aFontFile, uint32_t aPixelSize,
                    uint8_t anOutlineWidth, InternalTextAndFontData& someFont);
     }

@@ -18,6 +18,7 @@
 #include FT_FREETYPE_H
 
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -108,6 +109,8 @@ namespace Kiln
         {
             std::shared_ptr<InternalTextAndFontData> font = prefetched->second.get();
             myPrefetched.erase(prefetched);
+            if (font == nullptr)
+                ReportUnreadable(aPath);
             if (font == nullptr || (font->myAtlasTexture == nullptr && !CreateAtlasTexture(*font)))
                 return nullptr;
             cached = font;
@@ -118,7 +121,10 @@ namespace Kiln
         cached = font;
         font->myKey = key;
         if (!FontAtlasBuilder::Build(myLibrary, resolved, aSize, anOutline, *font))
+        {
+            ReportUnreadable(aPath);
             return nullptr;
+        }
         if (!CreateAtlasTexture(*font))
             return nullptr;
         return font;
@@ -160,6 +166,13 @@ namespace Kiln
         {
             // No thread to be had: GetOrLoadFont builds it when asked.
         }
+    }
+
+    void TextService::ReportUnreadable(const std::string& aPath)
+    {
+        // Once per file, not once per size or per text that asks for it.
+        if (myReportedFonts.insert(aPath).second)
+            std::fprintf(stderr, "Font \"%s\" is not found or cannot be read; its texts are not drawn\n", aPath.c_str());
     }
 
     bool TextService::IsFontReady(const std::string& aPath, uint32_t aSize, uint8_t anOutline) const

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 typedef struct FT_LibraryRec_* FT_Library;
 
@@ -27,7 +28,8 @@ namespace Kiln
         bool Init();
 
         // The font for aPath (an asset path) at aSize pixels with an outline of anOutline
-        // pixels, shared while any text holds it; empty when it cannot be loaded.
+        // pixels, shared while any text holds it; empty when it cannot be loaded (a file that
+        // cannot be built is named once on stderr).
         std::shared_ptr<InternalTextAndFontData> GetOrLoadFont(const std::string& aPath, uint32_t aSize, uint8_t anOutline);
 
         // Builds that font on a worker thread from now on, with its atlas texture where the
@@ -45,10 +47,13 @@ namespace Kiln
     private:
         // The atlas with its mip chain, made on any thread the device allows.
         static bool CreateAtlasTexture(InternalTextAndFontData& someFont);
+        // One line on stderr naming a font file that cannot be built, the first time only.
+        void ReportUnreadable(const std::string& aPath);
 
         FT_Library myLibrary = nullptr;
         std::unordered_map<std::string, std::weak_ptr<InternalTextAndFontData>> myFontCache;
         // Fonts asked for ahead, by key, until GetOrLoadFont takes them; null: not buildable.
         std::unordered_map<std::string, std::future<std::shared_ptr<InternalTextAndFontData>>> myPrefetched;
+        std::unordered_set<std::string> myReportedFonts;
     };
 }
