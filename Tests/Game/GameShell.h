@@ -24,13 +24,13 @@
 #include "forge/input/InputManager.h"
 #include "forge/settings/Settings.h"
 
+#include "Platform/runtime/Paths.h"
 #include "Platform/window/Messages.h"
 #include "Support/ScopedEngine.h"
 #include "Support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -139,21 +139,19 @@ namespace GameTest
             AnimationLibrary::GetInstance();
             myAssets = std::make_unique<MenuAssets>();
             myAssets->WriteGamePages();
-            // Levels of one hero each: a level without its folder or its hero ends the game. The
-            // hero needs its controllers, whatever other suites left in the library.
+            // A hero in each level (a level without one ends the game), with its own controllers.
             myControllers.Install(Player::CONTROLLER_PATH, PlayerTest::PlayerController(nullptr));
             for (const char* effect : {"animations\\controllers\\A_Dash_VFX.ksc", "animations\\controllers\\A_Damage_Dash_VFX.ksc",
                                        "animations\\controllers\\A_Land_VFX.ksc"})
                 myControllers.Install(effect, PlayerTest::EffectController());
-            std::vector<nlohmann::json> player;
-            for (const char* name : {"Ground Acceleration", "Air Acceleration", "Dash Velocity Impulse", "Jump Velocity Impulse",
-                                     "Ground Dampening", "Air Dampening", "Dash Dampening", "Gravity Acceleration", "Walkable Angle",
-                                     "Minimum Dash Velocity", "Coyote Time Duration", "Camera Anchor Dampening", "View Leading Scale",
-                                     "Camera Swing Speed", "Camera Swing Radius"})
+            std::vector<nlohmann::json> player{DefinitionKey("Camera Offset", "Float3", nlohmann::json::array({0, 150, -1300}))};
+            for (const char* name : {"Ground Acceleration", "Air Acceleration", "Dash Velocity Impulse", "Jump Velocity Impulse", "Ground Dampening",
+                                     "Air Dampening", "Dash Dampening", "Gravity Acceleration", "Walkable Angle", "Minimum Dash Velocity",
+                                     "Coyote Time Duration", "Camera Anchor Dampening", "View Leading Scale", "Camera Swing Speed",
+                                     "Camera Swing Radius"})
                 player.push_back(DefinitionKey(name, "Float", 1.0));
             for (const char* name : {"DoubleJump", "Dash", "DashAttack"})
                 player.push_back(DefinitionKey(name, "Bool", false));
-            player.push_back(DefinitionKey("Camera Offset", "Float3", nlohmann::json::array({0, 150, -1300})));
             WriteDefinition("KOB_Player", player);
             for (const char* level : {"levels\\Level1.ksc", "levels\\Level2.ksc", "levels\\Level3.ksc", "levels\\Level_Outro.ksc"})
                 WriteObject(level, 1, "Hero", "KOB_Player");
@@ -203,14 +201,8 @@ namespace GameTest
         {
             char guid[40];
             std::snprintf(guid, sizeof guid, "1e7e1000-0000-4000-8000-%012d", aNumber);
-            std::string folder = aLevel;
-            std::replace(folder.begin(), folder.end(), '\\', '/');
-            Write(folder + ".leveldata/" + guid, nlohmann::json{{"name", aName},
-                                                               {"object-definition", aDefinition},
-                                                               {"translation", {0, 0, 0}},
-                                                               {"rotation", {0, 0, 0}},
-                                                               {"scale", {1, 1, 1}},
-                                                               {"properties", someProperties}});
+            Write(Plat::Runtime::ToPortableSeparators(aLevel) + ".leveldata/" + guid, {{"name", aName}, {"object-definition", aDefinition},
+                  {"translation", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}, {"properties", someProperties}});
         }
 
         void Write(const std::string& aRelativePath, const nlohmann::json& aDocument) const

@@ -74,7 +74,7 @@ public:
     static ChasingHands::ShakeFunction& ShakeFunction(GameWorld& aWorld) { return aWorld.myShakeFunction; }
     static void CreateObject(GameWorld& aWorld, CustomSceneObject& anObject) { aWorld.CreateObject(anObject); }
     static void LinkDoorButtons(GameWorld& aWorld) { aWorld.LinkDoorButtons(); }
-    static void AllowNoPlayer(GameWorld& aWorld) { aWorld.myIsPlayerRequired = false; }
+    static void RequirePlayer(GameWorld& aWorld, bool aRequired) { aWorld.myIsPlayerRequired = aRequired; }
 };
 
 namespace WorldTest
@@ -266,8 +266,7 @@ namespace WorldTest
             myState = State::Playing;
             myWorld = std::make_unique<GameWorld>();
             myWorld->Init(aLevelPath, myState);
-            if (!aHeroRequired)
-                GameWorldTestAccess::AllowNoPlayer(*myWorld);
+            GameWorldTestAccess::RequirePlayer(*myWorld, aHeroRequired);
             return *myWorld;
         }
 

@@ -350,10 +350,7 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
     const std::filesystem::path levels = Root() / "levels";
     std::filesystem::create_directories(levels / "Empty.ksc.leveldata");
     // A level whose hero's file is gone, and one whose hero lost its definition's name.
-    Place(LEVEL1, "Sky", "KOB_ParallaxBackground");
-    Place(LEVEL1, "Box", "KOB_StaticModel", {}, {0.0f, 0.0f, 1000.0f});
     Place(LEVEL1, "Exit", "KOB_LevelTransition");
-    Place(LEVEL1, "Chase", "KOB_ChaseScene");
     Place("levels\\Level2.ksc", "Exit", "KOB_LevelTransition");
     std::ofstream(levels / "Level2.ksc.leveldata" / GameTest::Guid(99)) << Json{{"name", "Hero"}, {"translation", {0, 50, 0}}}.dump();
     std::ofstream(levels / "Flat.ksc.leveldata") << "not a folder";
@@ -372,13 +369,16 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
     // Root lists a folder whatever its permissions.
     if (::geteuid() != 0)
         cases.emplace_back("levels\\Locked.ksc", "cannot be read: ");
-    for (const auto& [path, problem] : cases)
-    {
-        MakeWorld(path.c_str(), true);
-        const std::string message = MessageOf([&] {
+    const auto load = [&](const char* aPath) {
+        MakeWorld(aPath, true);
+        return MessageOf([&] {
             for (int frame = 0; frame < 10 && !myWorld->IsLevelLoaded(); ++frame)
                 myWorld->Update(1.0f / 60.0f);
         });
+    };
+    for (const auto& [path, problem] : cases)
+    {
+        const std::string message = load(path.c_str());
         const std::string folder = (Root() / Plat::Runtime::ToPortableSeparators(path)).string() + ".leveldata";
         EXPECT_EQ(message.rfind("level folder \"" + folder + "\" " + problem, 0), 0u) << message;
         EXPECT_TRUE(message.ends_with("; the level cannot be played")) << message;
@@ -386,12 +386,7 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
     }
     std::filesystem::permissions(levels / "Locked.ksc.leveldata", std::filesystem::perms::owner_all);
     Place(LEVEL1, "Hero", "KOB_Player", {}, {0.0f, 50.0f, 0.0f});
-    MakeWorld(LEVEL1, true);
-    EXPECT_EQ(MessageOf([&] {
-                  for (int frame = 0; frame < 10 && !myWorld->IsLevelLoaded(); ++frame)
-                      myWorld->Update(1.0f / 60.0f);
-              }),
-              "no error");
+    EXPECT_EQ(load(LEVEL1), "no error");
     EXPECT_TRUE(myWorld->IsLevelLoaded()) << "with its hero back";
 }
 

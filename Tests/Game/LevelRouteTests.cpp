@@ -4,8 +4,7 @@
 // and 1/144 s, reaching the exit's state 9 without dying and using the level's upgrades,
 // doors, breakables and chase on the way; a talk prompt shows only where talking works;
 // real deaths by a pit and by the chase; every frame from the loading screen to the level
-// shows one or the other. Set KILN_ROUTE_TRACE=1 to print the hero's path while writing a
-// route.
+// shows one or the other. KILN_ROUTE_TRACE=1 prints the hero's path while writing a route.
 #include "GameWorldFixture.h"
 #include "LevelPlayFixture.h"
 
@@ -162,8 +161,7 @@ TEST_P(ShippedLevel, LoadsEveryObjectOfItsMap)
 
 TEST_P(ShippedLevel, EveryFrameFromTheLoadingScreenToTheLevelShowsOneOrTheOther)
 {
-    // The game's frame: an update, then the drawing, read back before it is shown. The last
-    // loading-screen frame is kept, then the first six frames of the level.
+    // The game's frames (update, then drawing) read back: the last of the loading screen, six of the level.
     myWorld = std::make_unique<GameWorld>();
     myWorld->Init(GetParam().path, myState);
     std::vector<uint8_t> loading;
@@ -176,22 +174,16 @@ TEST_P(ShippedLevel, EveryFrameFromTheLoadingScreenToTheLevelShowsOneOrTheOther)
         (myWorld->IsLevelLoaded() ? level.emplace_back() : loading) = myEngine->ReadBackBuffer();
         (*myEngine)->EndFrame();
     }
-    ASSERT_EQ(level.size(), 6u);
-    ASSERT_EQ(loading.size(), 320u * 200u * 4u);
+    ASSERT_TRUE(level.size() == 6u && loading.size() == 320u * 200u * 4u) << level.size() << " level frames";
     // The 20 x 20 blocks whose mean colour differs: the moth, the motes and the camera's
     // sway move a few pixels a frame, another picture moves most blocks.
     const auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        int count = 0;
-        for (int block = 0; block < 160; ++block)
-        {
-            int sums[3] = {};
-            for (int y = block / 16 * 20; y < block / 16 * 20 + 20; ++y)
-                for (int x = block % 16 * 20; x < block % 16 * 20 + 20; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        sums[c] += a[(size_t(y) * 320 + x) * 4 + c] - b[(size_t(y) * 320 + x) * 4 + c];
-            count += std::abs(sums[0]) > 24 * 400 || std::abs(sums[1]) > 24 * 400 || std::abs(sums[2]) > 24 * 400;
-        }
-        return count;
+        int sums[160][3] = {};
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 < 3)
+                sums[i / 4 / 320 / 20 * 16 + i / 4 % 320 / 20][i % 4] += a[i] - b[i];
+        return std::count_if(std::begin(sums), std::end(sums),
+                             [](const auto& s) { return std::max({std::abs(s[0]), std::abs(s[1]), std::abs(s[2])}) > 24 * 400; });
     };
     ASSERT_GT(differing(loading, level.back()), 40) << "the loading screen and the level look alike";
     for (size_t i = 0; i < level.size(); ++i)
