@@ -453,12 +453,15 @@ TEST_F(EndToEnd, ReadmePictures)
     MoveDown("mainmenu", "1. Play", "2. Level Select");
     ASSERT_TRUE(myGame->PressUntil("Return", Menu("levelselect", "1. Level 1"), Scaled(60s), "level_select")) << DescribeMenu("levelselect");
     MoveDown("levelselect", "1. Level 1", "2. Level 2");
-    ASSERT_TRUE(myGame->PressUntil("Return", [this](const Screenshot& s) { return PlayingLevel(s); }, Scaled(120s), "level_2"));
-    std::optional<Screenshot> start = myGame->WaitFor("level_2_start", [this](const Screenshot& s) { return PlayingLevel(s); }, Scaled(60s));
+    // Level 2's orange trunks and platforms are as warm as the hero's light, which finds the
+    // hero elsewhere: the level is what is neither its loading screen nor a menu.
+    const auto inLevel = [this](const Screenshot& s) { return !ShowsLoadingScreen(s) && !ShowsAnyMenu(s); };
+    ASSERT_TRUE(myGame->PressUntil("Return", inLevel, Scaled(120s), "level_2"));
+    std::optional<Screenshot> start = myGame->WaitFor("level_2_start", inLevel, Scaled(60s));
     ASSERT_TRUE(start);
     const Rect ground{0, myHeight * 45 / 100, myWidth, myHeight * 30 / 100};
     std::optional<Screenshot> level = myGame->PressUntil(
-        "Right", [&](const Screenshot& s) { return HorizontalShift(*start, s, ground, myWidth / 3) <= -60 && PlayingLevel(s); }, Scaled(60s),
+        "Right", [&](const Screenshot& s) { return HorizontalShift(*start, s, ground, myWidth / 3) <= -60 && inLevel(s); }, Scaled(60s),
         "run");
     ASSERT_TRUE(level) << FindHero(myGame->GetLastCapture()).Describe();
     EXPECT_TRUE(level->SavePng(pictures / "level.png", Width));

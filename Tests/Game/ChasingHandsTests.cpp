@@ -300,7 +300,7 @@ TEST_F(Chase, TheDarknessFadesOnlyPastTheEndOnceTheExitButtonAllowedIt)
     EXPECT_EQ(myChase->GetEmitter().GetSettings().mySpeedInterval, (Kiln::Vector2<float>{20.0f, 30.0f}));
 }
 
-TEST_F(Chase, ASpeedNotAbove0OrAnAreaWiderOrTallerThan20000IsRefusedNamingTheObject)
+TEST_F(Chase, ASpeedOrAnAreaNotAbove0OrAnAreaWiderOrTallerThan20000IsRefusedNamingTheObject)
 {
     CustomSceneObject object;
     object.myName = "Chase";
@@ -334,6 +334,11 @@ TEST_F(Chase, ASpeedNotAbove0OrAnAreaWiderOrTallerThan20000IsRefusedNamingTheObj
         EXPECT_NE(refusal(800.0f, 0.8f, scale).find("Level3.ksc.leveldata\": object \"Chase\": the chase area is "), std::string::npos)
             << scale;
     EXPECT_NE(refusal(800.0f, 0.8f, 1.0e6f).find("is 1e+09 units wide (its scale's x x 1000); at most 20000"), std::string::npos);
+    // No size or a negative one would put the area's end behind its start.
+    for (float scale : {0.0f, -0.5f})
+        EXPECT_NE(refusal(800.0f, 0.8f, scale).find("units wide (its scale's x x 1000); it needs a width above 0"), std::string::npos) << scale;
+    EXPECT_NE(refusal(800.0f, -0.5f).find("object \"Chase\": the chase area is -500 units tall (its scale's y x 1000); it needs a height above 0"),
+              std::string::npos);
     // Made directly, a taller area is held to that height.
     EXPECT_EQ(ChasingHands({0.0f, 0.0f, 0.0f}, {100.0f, 100000.0f, 1.0f}, 300.0f).GetHands().size(), 81u);
 }

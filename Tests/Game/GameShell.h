@@ -1,8 +1,9 @@
 #pragma once
-// A started engine (320 x 200), the game's menu pages in a game assets folder of the test's
-// own, the sound bank, and a game manager driven frame by frame with keys fed to the
-// input mapper through a real input manager.
+// A started engine (320 x 200), the game's menu pages and levels of one hero in a game
+// assets folder of the test's own, the sound bank, and a game manager driven frame by frame
+// with keys fed to the input mapper through a real input manager.
 #include "MenuPages.h"
+#include "PlayerTestContent.h"
 
 #include "AnimationLibrary.h"
 #include "Go.h"
@@ -12,6 +13,7 @@
 #include "InputMapper.h"
 #include "MenuManager.h"
 #include "Message.h"
+#include "Player.h"
 #include "PostMaster.h"
 #include "Sound.h"
 #include "Splashscreen.h"
@@ -22,6 +24,7 @@
 #include "forge/input/InputManager.h"
 #include "forge/settings/Settings.h"
 
+#include "Platform/runtime/Paths.h"
 #include "Platform/window/Messages.h"
 #include "Support/ScopedEngine.h"
 #include "Support/SoundFixtures.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,9 +139,22 @@ namespace GameTest
             AnimationLibrary::GetInstance();
             myAssets = std::make_unique<MenuAssets>();
             myAssets->WriteGamePages();
-            // Empty levels, but there: a level folder that is missing ends the game.
-            for (const char* level : {"Level1", "Level2", "Level3", "Level_Outro"})
-                std::filesystem::create_directories(myAssets->Root() / "levels" / (std::string(level) + ".ksc.leveldata"));
+            // A hero in each level (a level without one ends the game), with its own controllers.
+            myControllers.Install(Player::CONTROLLER_PATH, PlayerTest::PlayerController(nullptr));
+            for (const char* effect : {"animations\\controllers\\A_Dash_VFX.ksc", "animations\\controllers\\A_Damage_Dash_VFX.ksc",
+                                       "animations\\controllers\\A_Land_VFX.ksc"})
+                myControllers.Install(effect, PlayerTest::EffectController());
+            std::vector<nlohmann::json> player{DefinitionKey("Camera Offset", "Float3", nlohmann::json::array({0, 150, -1300}))};
+            for (const char* name : {"Ground Acceleration", "Air Acceleration", "Dash Velocity Impulse", "Jump Velocity Impulse", "Ground Dampening",
+                                     "Air Dampening", "Dash Dampening", "Gravity Acceleration", "Walkable Angle", "Minimum Dash Velocity",
+                                     "Coyote Time Duration", "Camera Anchor Dampening", "View Leading Scale", "Camera Swing Speed",
+                                     "Camera Swing Radius"})
+                player.push_back(DefinitionKey(name, "Float", 1.0));
+            for (const char* name : {"DoubleJump", "Dash", "DashAttack"})
+                player.push_back(DefinitionKey(name, "Bool", false));
+            WriteDefinition("KOB_Player", player);
+            for (const char* level : {"levels\\Level1.ksc", "levels\\Level2.ksc", "levels\\Level3.ksc", "levels\\Level_Outro.ksc"})
+                WriteObject(level, 1, "Hero", "KOB_Player");
             ResetSound();
 
             InputMapper::GetInstance().ClearInputToEventMappings();
@@ -167,6 +184,32 @@ namespace GameTest
             Sound::GetInstance().StopOutroVideoSound();
             Send(MessageType::MusicVolume, 0.5f);
             Send(MessageType::SfxVolume, 0.5f);
+        }
+
+        static nlohmann::json DefinitionKey(const std::string& aName, const std::string& aType, const nlohmann::json& aValue)
+        {
+            return {{"name", aName}, {"type", aType}, {"value", aValue}, {"is-dynamic", false}, {"is-per-instance", true}};
+        }
+
+        void WriteDefinition(const std::string& aName, const std::vector<nlohmann::json>& someKeys) const
+        {
+            Write("objectdefinitions/" + aName + ".kob", nlohmann::json{{"parent-object-definition", ""}, {"properties", someKeys}});
+        }
+
+        void WriteObject(const std::string& aLevel, int aNumber, const std::string& aName, const std::string& aDefinition,
+                         const nlohmann::json& someProperties = nlohmann::json::array()) const
+        {
+            char guid[40];
+            std::snprintf(guid, sizeof guid, "1e7e1000-0000-4000-8000-%012d", aNumber);
+            Write(Plat::Runtime::ToPortableSeparators(aLevel) + ".leveldata/" + guid, {{"name", aName}, {"object-definition", aDefinition},
+                  {"translation", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}, {"properties", someProperties}});
+        }
+
+        void Write(const std::string& aRelativePath, const nlohmann::json& aDocument) const
+        {
+            const std::filesystem::path file = myAssets->Root() / aRelativePath;
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << aDocument.dump(1);
         }
 
         State& CurrentState() { return GameManagerTestAccess::StateOf(*myManager); }
@@ -226,5 +269,6 @@ namespace GameTest
         std::unique_ptr<Kiln::InputManager> myInput;
         std::unique_ptr<GameManager> myManager;
         std::vector<uint8_t> myLastFrame;
+        PlayerTest::ControllerOverride myControllers;
     };
 }

@@ -74,6 +74,7 @@ public:
     static ChasingHands::ShakeFunction& ShakeFunction(GameWorld& aWorld) { return aWorld.myShakeFunction; }
     static void CreateObject(GameWorld& aWorld, CustomSceneObject& anObject) { aWorld.CreateObject(anObject); }
     static void LinkDoorButtons(GameWorld& aWorld) { aWorld.LinkDoorButtons(); }
+    static void RequirePlayer(GameWorld& aWorld, bool aRequired) { aWorld.myIsPlayerRequired = aRequired; }
 };
 
 namespace WorldTest
@@ -258,12 +259,14 @@ namespace WorldTest
                         Json::array({aRotation.x, aRotation.y, aRotation.z}), Json::array({aScale.x, aScale.y, aScale.z}));
         }
 
-        GameWorld& MakeWorld(const char* aLevelPath)
+        // The factories' tests load levels of a few objects: without a hero unless aHeroRequired.
+        GameWorld& MakeWorld(const char* aLevelPath, bool aHeroRequired = false)
         {
             myWorld.reset();
             myState = State::Playing;
             myWorld = std::make_unique<GameWorld>();
             myWorld->Init(aLevelPath, myState);
+            GameWorldTestAccess::RequirePlayer(*myWorld, aHeroRequired);
             return *myWorld;
         }
 

@@ -1,6 +1,6 @@
 // The game world's frame: the loading phase, the capped time step, the activation radius,
 // music by distance, the camera shake, the follow camera, the models culled to the view
-// pyramid, the light pass around the player and a level without a player.
+// pyramid, the light pass around the player and the levels that cannot be played.
 #include "GameWorldFixture.h"
 
 #include "Message.h"
@@ -344,42 +344,15 @@ TEST_F(GameWorldFrame, TheLightPassFollowsThePlayerGlowsWarmAroundItAndDimsTheRe
     EXPECT_NEAR(offScreen.y, expectedY, 1e-3f);
 }
 
-TEST_F(GameWorldFrame, ALevelWithoutAPlayerLoadsAndShowsItsStaticLevelWithAStillCameraAndNoLightPass)
+TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEndsTheLoadWithOneLineNamingIt)
 {
-    WriteTexture("textures/test/grey.dds", 4, 4, [](uint32_t, uint32_t) { return 0xFF808080u; });
-    Place(LEVEL1, "Sky", "KOB_ParallaxBackground",
-          {ObjectProperty("sprite", "Sprite", Json{{"textures", Json::array({"textures/test/grey.dds"})}})});
-    Place(LEVEL1, "Box", "KOB_StaticModel", {}, {0.0f, 0.0f, 1000.0f});
-    Place(LEVEL1, "Exit", "KOB_LevelTransition", {}, {0.0f, 0.0f, 0.0f});
-    Place(LEVEL1, "Chase", "KOB_ChaseScene", {}, {0.0f, 0.0f, 0.0f});
-    LoadWorld(LEVEL1);
-    ASSERT_EQ(myWorld->GetPlayer(), nullptr);
-    const Kiln::Matrix4x4<float> before = myWorld->GetCamera()->GetTransform();
-    for (int i = 0; i < 30; ++i)
-        myWorld->Update(0.016f);
-    EXPECT_EQ(myWorld->GetCamera()->GetTransform(), before) << "nothing to follow";
-    EXPECT_EQ(Access::Chase(*myWorld)->GetState(), ChasingHands::STATE_IDLE);
-    EXPECT_GT(ParticleRegistry::GetInstance().GetParticleCount(), 0u) << "the ambient motes still fall";
-    EXPECT_EQ(myState, State::Playing);
-
-    SpriteTest::ScopedTrace trace;
-    const SpriteTest::Image image = DrawFrame();
-    EXPECT_EQ(SpriteTest::CallsNamed("DrawIndexed").size(), 1u) << "the model in front of the camera";
-    // The backdrop is the same grey everywhere: no light pass darkens the edges.
-    const SpriteTest::Rgba corner = image.At(2, 2);
-    const SpriteTest::Rgba middle = image.At(160, 10);
-    EXPECT_NEAR(corner.r, middle.r, 2);
-    EXPECT_NEAR(corner.g, middle.g, 2);
-    // Grey 128 as the background draws it, dimmed behind the playfield (about 65), and
-    // nothing taken away on top.
-    EXPECT_GT(corner.r, 58);
-}
-
-TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileOrUnreadableEndsTheLoadWithOneLineNamingIt)
-{
-    // An empty level would leave the player nothing to play and no way on.
+    // A level without its hero would leave the player nothing to play and no way on.
     const std::filesystem::path levels = Root() / "levels";
-    std::filesystem::create_directories(levels);
+    std::filesystem::create_directories(levels / "Empty.ksc.leveldata");
+    // A level whose hero's file is gone, and one whose hero lost its definition's name.
+    Place(LEVEL1, "Exit", "KOB_LevelTransition");
+    Place("levels\\Level2.ksc", "Exit", "KOB_LevelTransition");
+    std::ofstream(levels / "Level2.ksc.leveldata" / GameTest::Guid(99)) << Json{{"name", "Hero"}, {"translation", {0, 50, 0}}}.dump();
     std::ofstream(levels / "Flat.ksc.leveldata") << "not a folder";
     std::filesystem::create_directories(levels / "Locked.ksc.leveldata");
     std::filesystem::permissions(levels / "Locked.ksc.leveldata", std::filesystem::perms::none);
@@ -389,23 +362,32 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileOrUnreadableEndsTheLoadWith
         {"levels\\Nowhere.ksc", "does not exist"},
         {"levels\\Flat.ksc", "is not a folder"},
         {tooLong, "cannot be read: "},
+        {"levels\\Empty.ksc", "has no player object (KOB_Player)"},
+        {LEVEL1, "has no player object (KOB_Player)"},
+        {"levels\\Level2.ksc", "has no player object (KOB_Player)"},
     };
     // Root lists a folder whatever its permissions.
     if (::geteuid() != 0)
         cases.emplace_back("levels\\Locked.ksc", "cannot be read: ");
-    for (const auto& [path, problem] : cases)
-    {
-        MakeWorld(path.c_str());
-        const std::string message = MessageOf([&] {
+    const auto load = [&](const char* aPath) {
+        MakeWorld(aPath, true);
+        return MessageOf([&] {
             for (int frame = 0; frame < 10 && !myWorld->IsLevelLoaded(); ++frame)
                 myWorld->Update(1.0f / 60.0f);
         });
+    };
+    for (const auto& [path, problem] : cases)
+    {
+        const std::string message = load(path.c_str());
         const std::string folder = (Root() / Plat::Runtime::ToPortableSeparators(path)).string() + ".leveldata";
         EXPECT_EQ(message.rfind("level folder \"" + folder + "\" " + problem, 0), 0u) << message;
         EXPECT_TRUE(message.ends_with("; the level cannot be played")) << message;
         EXPECT_FALSE(myWorld->IsLevelLoaded());
     }
     std::filesystem::permissions(levels / "Locked.ksc.leveldata", std::filesystem::perms::owner_all);
+    Place(LEVEL1, "Hero", "KOB_Player", {}, {0.0f, 50.0f, 0.0f});
+    EXPECT_EQ(load(LEVEL1), "no error");
+    EXPECT_TRUE(myWorld->IsLevelLoaded()) << "with its hero back";
 }
 
 TEST_F(GameWorldFrame, ModelsAreDrawnWhenTheirSphereMeetsTheViewPyramidOnly)

@@ -3,13 +3,9 @@
 // with one line.
 #include "GameContentFixture.h"
 #include "GameShell.h"
-#include "PlayerTestContent.h"
-
-#include "Player.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +16,6 @@ namespace
 {
     constexpr const char* LEVELS[] = {"levels\\Level1.ksc", "levels\\Level2.ksc", "levels\\Level3.ksc", "levels\\Level_Outro.ksc"};
 
-    nlohmann::json DefinitionKey(const std::string& aName, const std::string& aType, const nlohmann::json& aValue)
-    {
-        return {{"name", aName}, {"type", aType}, {"value", aValue}, {"is-dynamic", false}, {"is-per-instance", true}};
-    }
-
     class LevelChain : public GameShellTest
     {
     protected:
@@ -33,66 +24,18 @@ namespace
             GameShellTest::SetUp();
             if (HasFatalFailure())
                 return;
-            // The player and its effects need their controllers, whatever other suites left
-            // in the library.
-            myControllers.Install(Player::CONTROLLER_PATH, PlayerTest::PlayerController(nullptr));
-            for (const char* effect : {"animations\\controllers\\A_Dash_VFX.ksc", "animations\\controllers\\A_Damage_Dash_VFX.ksc",
-                                       "animations\\controllers\\A_Land_VFX.ksc"})
-                myControllers.Install(effect, PlayerTest::EffectController());
-
-            std::vector<nlohmann::json> player;
-            for (const char* name : {"Ground Acceleration", "Air Acceleration", "Dash Velocity Impulse", "Jump Velocity Impulse",
-                                     "Ground Dampening", "Air Dampening", "Dash Dampening", "Gravity Acceleration", "Walkable Angle",
-                                     "Minimum Dash Velocity", "Coyote Time Duration", "Camera Anchor Dampening", "View Leading Scale",
-                                     "Camera Swing Speed", "Camera Swing Radius"})
-                player.push_back(DefinitionKey(name, "Float", 1.0));
-            for (const char* name : {"DoubleJump", "Dash", "DashAttack"})
-                player.push_back(DefinitionKey(name, "Bool", false));
-            player.push_back(DefinitionKey("Camera Offset", "Float3", nlohmann::json::array({0, 150, -1300})));
-            WriteDefinition("KOB_Player", player);
             // A tall exit around the player's start: touched on the first frame of play.
             WriteDefinition("KOB_LevelTransition",
                             {DefinitionKey("TransistionSprite", "Sprite", SpriteValue({}, 400.0f, 2000.0f)), DefinitionKey("Duration", "Float", 0.1)});
         }
-
-        void WriteDefinition(const std::string& aName, const std::vector<nlohmann::json>& someKeys) const
-        {
-            Write("objectdefinitions/" + aName + ".kob", nlohmann::json{{"parent-object-definition", ""}, {"properties", someKeys}});
-        }
-
-        void WriteObject(const std::string& aLevel, int aNumber, const std::string& aName, const std::string& aDefinition,
-                         const nlohmann::json& someProperties = nlohmann::json::array()) const
-        {
-            char guid[40];
-            std::snprintf(guid, sizeof guid, "1e7e1000-0000-4000-8000-%012d", aNumber);
-            std::string folder = aLevel;
-            std::replace(folder.begin(), folder.end(), '\\', '/');
-            Write(folder + ".leveldata/" + guid, nlohmann::json{{"name", aName},
-                                                               {"object-definition", aDefinition},
-                                                               {"translation", {0, 0, 0}},
-                                                               {"rotation", {0, 0, 0}},
-                                                               {"scale", {1, 1, 1}},
-                                                               {"properties", someProperties}});
-        }
-
-        void Write(const std::string& aRelativePath, const nlohmann::json& aDocument) const
-        {
-            const std::filesystem::path file = myAssets->Root() / aRelativePath;
-            std::filesystem::create_directories(file.parent_path());
-            std::ofstream(file) << aDocument.dump(1);
-        }
-
-        PlayerTest::ControllerOverride myControllers;
     };
 }
 
 TEST_F(LevelChain, EachLevelsExitLeadsToTheNextAndTheOutrosToTheOutroVideo)
 {
+    // The hero each level has from the shell stands in its exit.
     for (const char* level : LEVELS)
-    {
-        WriteObject(level, 1, "Hero", "KOB_Player");
         WriteObject(level, 2, "Exit", "KOB_LevelTransition");
-    }
     StartAtMainMenu();
     ChooseMainMenuButton(1);
     Press(Enter);   // "1. Level 1"
@@ -125,7 +68,6 @@ TEST_F(LevelChain, EachLevelsExitLeadsToTheNextAndTheOutrosToTheOutroVideo)
 TEST_F(LevelChain, ALevelObjectMissingAKeyEndsTheFrameWithOneLineNamingTheLevelTheObjectAndTheKey)
 {
     WriteDefinition("KOB_LevelTransition", {DefinitionKey("Duration", "Float", 0.1)});
-    WriteObject(LEVELS[0], 1, "Hero", "KOB_Player");
     WriteObject(LEVELS[0], 2, "Way out", "KOB_LevelTransition");
     StartAtMainMenu();
     ChooseMainMenuButton(1);

@@ -3,8 +3,8 @@
 // it (Assets/Levels/<Level>.route), through the input mapper at fixed steps of 1/30, 1/60
 // and 1/144 s, reaching the exit's state 9 without dying and using the level's upgrades,
 // doors, breakables and chase on the way; a talk prompt shows only where talking works;
-// real deaths by a pit and by the chase. Set KILN_ROUTE_TRACE=1 to print the hero's path
-// while writing a route.
+// real deaths by a pit and by the chase; every frame from the loading screen to the level
+// shows one or the other. KILN_ROUTE_TRACE=1 prints the hero's path while writing a route.
 #include "GameWorldFixture.h"
 #include "LevelPlayFixture.h"
 
@@ -157,6 +157,37 @@ TEST_P(ShippedLevel, LoadsEveryObjectOfItsMap)
     Step(120);
     EXPECT_NEAR(myWorld->GetPlayer()->GetPosition().y, float(start->y), 1.0f);
     EXPECT_EQ(myCounter->Count(MessageType::PlayerDied), 0);
+}
+
+TEST_P(ShippedLevel, EveryFrameFromTheLoadingScreenToTheLevelShowsOneOrTheOther)
+{
+    // The game's frames (update, then drawing) read back: the last of the loading screen, six of the level.
+    myWorld = std::make_unique<GameWorld>();
+    myWorld->Init(GetParam().path, myState);
+    std::vector<uint8_t> loading;
+    std::vector<std::vector<uint8_t>> level;
+    for (int frame = 0; frame < 5000 && level.size() < 6; ++frame)
+    {
+        myWorld->Update(myStep);
+        (*myEngine)->BeginFrame();
+        myWorld->Render();
+        (myWorld->IsLevelLoaded() ? level.emplace_back() : loading) = myEngine->ReadBackBuffer();
+        (*myEngine)->EndFrame();
+    }
+    ASSERT_TRUE(level.size() == 6u && loading.size() == 320u * 200u * 4u) << level.size() << " level frames";
+    // The 20 x 20 blocks whose mean colour differs: the moth, the motes and the camera's
+    // sway move a few pixels a frame, another picture moves most blocks.
+    const auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int sums[160][3] = {};
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 < 3)
+                sums[i / 4 / 320 / 20 * 16 + i / 4 % 320 / 20][i % 4] += a[i] - b[i];
+        return std::count_if(std::begin(sums), std::end(sums),
+                             [](const auto& s) { return std::max({std::abs(s[0]), std::abs(s[1]), std::abs(s[2])}) > 24 * 400; });
+    };
+    ASSERT_GT(differing(loading, level.back()), 40) << "the loading screen and the level look alike";
+    for (size_t i = 0; i < level.size(); ++i)
+        EXPECT_LE(std::min(differing(level[i], loading), differing(level[i], level.back())), 8) << "level frame " << i;
 }
 
 TEST_P(ShippedRoute, PlaysFromStartToExitAtAnyFrameRate)

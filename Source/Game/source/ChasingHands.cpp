@@ -133,6 +133,13 @@ std::unique_ptr<ChasingHands> ChasingHands::Create(const CustomSceneObject& anOb
     if (!(speed > 0.0f) || !std::isfinite(speed))
         throw ContentError(anObject.Describe("key \"speed\" is " + Number(speed) + "; a chase needs a finite speed above 0"));
     const Kiln::Vector3<float> size = anObject.myScale * 1000.0f;
+    // An area of no width puts its end behind its start; one of no height has no box to enter.
+    if (!(size.x > 0.0f))
+        throw ContentError(anObject.Describe("the chase area is " + Number(size.x) +
+                                             " units wide (its scale's x x 1000); it needs a width above 0"));
+    if (!(size.y > 0.0f))
+        throw ContentError(anObject.Describe("the chase area is " + Number(size.y) +
+                                             " units tall (its scale's y x 1000); it needs a height above 0"));
     if (!(size.x <= MAX_WIDTH))
         throw ContentError(anObject.Describe("the chase area is " + Number(size.x) + " units wide (its scale's x x 1000); at most " +
                                              std::to_string(static_cast<int>(MAX_WIDTH))));

@@ -55,7 +55,7 @@ public:
     // From a level's chase object: its position, its scale x 1000 as the size and its
     // "speed". Throws ContentError naming the object for a speed that is not above 0 (the
     // hands would never pass the end and the player would stay held) and for an area
-    // wider than MAX_WIDTH or taller than MAX_HEIGHT.
+    // not above 0 wide and tall, wider than MAX_WIDTH or taller than MAX_HEIGHT.
     static std::unique_ptr<ChasingHands> Create(const CustomSceneObject& anObject);
     ~ChasingHands() override;
     ChasingHands(const ChasingHands&) = delete;

@@ -446,9 +446,12 @@ void GameWorld::LoadLevel()
     LinkDoorButtons();
     if (mySceneLoader->IsDone())
     {
-        // An empty level has no hero: nothing to play, and no way on to the next level.
+        // A level without its hero has nothing to play and no way on to the next level.
         if (const std::string problem = mySceneLoader->FindFolderProblem(); !problem.empty())
             throw ContentError("level folder " + problem + "; the level cannot be played");
+        if (!myPlayer && myIsPlayerRequired)
+            throw ContentError("level folder \"" + ContentError::SceneFolder(myLevelPath) +
+                               "\" has no player object (KOB_Player); the level cannot be played");
         myIsLevelLoaded = true;
         PostMaster::Send(MessageType::SaveState);
     }

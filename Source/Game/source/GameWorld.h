@@ -81,7 +81,7 @@ public:
     void Render();
 
     bool IsLevelLoaded() const { return myIsLevelLoaded; }
-    // Null until the level's player object is loaded (and in a level without one).
+    // Null until the level's player object is loaded.
     Player* GetPlayer() const { return myPlayer.get(); }
     CustomCamera* GetCamera() const { return myCamera.get(); }
     const CollisionManager& GetCollisionManager() const { return myCollisionManager; }
@@ -151,6 +151,8 @@ private:
     float myShakeAmplitude = 3.0f;
     float myActivationRadius = ACTIVATION_RADIUS;
     bool myIsLevelLoaded = false;
+    // Only tests of single factories load a level without a hero.
+    bool myIsPlayerRequired = true;
     bool myIsOutroLevel = false;
     std::unique_ptr<Kiln::SpriteShader> myLightShader;
     // What the chase scene calls to start or stop the camera shake; made once, so the

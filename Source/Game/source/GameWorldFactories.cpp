@@ -215,6 +215,10 @@ void GameWorld::CreatePlayer(CustomSceneObject& anObject)
     myCamera->SetSwingSpeed(swingSpeed);
     myCamera->SetSwingRadius(swingRadius);
     myCamera->StartSwing();
+    // The first frame after the load is drawn before the first update moves the camera:
+    // it starts at the hero, not at the origin.
+    myCamera->SetTarget(myPlayer->GetPosition());
+    myCamera->Update(0.0f);
 }
 
 void GameWorld::CreateCollisionBox(CustomSceneObject& anObject, const char* aLevelPath)
