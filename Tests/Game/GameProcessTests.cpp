@@ -339,3 +339,14 @@ TEST_F(GameProcess, ABrokenMenuPageReadBehindTheSplashEndsTheRunWithOneLineAndSt
     ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
     EXPECT_NE(err.find(file.string()), std::string::npos) << err;
 }
+
+TEST_F(GameProcess, WithTheAudioDriverLeftToSdlAndNoSoundCardOurOneLineIsAllThePlayerSees)
+{
+    // SDL then probes ALSA, whose library prints its own lines unless the game keeps them back.
+    const std::string cards = ReadFile("/proc/asound/cards");
+    if (!cards.empty() && cards.find("no soundcards") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card, so a device may open:\n" << cards;
+    Spawn({"-u", "SDL_AUDIODRIVER", (myRoot / "bin" / "Game").string()}, "/usr/bin/env");
+    RunUntilSignal(SIGTERM);
+    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened; the game runs silent\n");
+}
