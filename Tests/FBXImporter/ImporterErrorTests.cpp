@@ -105,7 +105,11 @@ TEST_F(ImporterTest, UnreadableFilesAreRefusedWithTheirNames)
     wrongMagic[3] = 'X';
     ExpectRefused(WriteTextFile(myFolder, "magic.fbx", wrongMagic));
 
-    ExpectRefused(WriteTextFile(myFolder, "truncated.fbx", bytes.substr(0, bytes.size() * 2 / 3)));
+    const size_t cut = bytes.size() * 2 / 3;
+    ExpectRefused(WriteTextFile(myFolder, "truncated.fbx", bytes.substr(0, cut)));
+    EXPECT_NE(LastError.find("is not a valid FBX file: the file is truncated at byte " + std::to_string(cut) + " (the record at byte "),
+              std::string::npos)
+        << LastError;
 
     // A folder exists, opens, and is no file.
     const std::filesystem::path folder = myFolder / "folder.fbx";

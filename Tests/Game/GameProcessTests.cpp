@@ -228,18 +228,22 @@ TEST(ChildProcessSignals, EveryChildStartsWithTheQuitSignalsAtTheirDefaultAndNot
 
 TEST_F(GameProcess, ABadSettingsFileEndsTheRunWithOneLineNamingItAndStatusOne)
 {
-    // Not JSON; a required key missing; a value of the wrong type; no folders for the game,
-    // said before a warning for every sound and texture it would not find.
+    // Not JSON; not an object; a required key missing; a value of the wrong type; no folders
+    // for the game, said before a warning for every sound and texture it would not find.
     const fs::path settings = myRoot / "bin" / "settings" / "Game.json";
     const std::pair<std::string, std::string> cases[] = {
         {"{ \"window_settings\": { \"title\": \"x\", }", "parse_error"},
         {R"({ "window_settings": { "borderless": true } })", "type_error"},
         {R"({ "enable_vsync": 1 })", "type_error"},
+        {"[1, 2]", "the document is an array, not an object of settings"},
+        {"\"Game\"", "the document is a string, not an object of settings"},
         {"null", "key \"assets_path\" is missing"},
         {"{}", "key \"assets_path\" is missing"},
         {R"({ "assets_path": { "engine": "assets/engine", "game": "assets/game" } })", "key \"assets_path\".\"cooked\" is missing"},
         {R"({ "assets_path": { "engine": "assets/engine", "game": "assets/none", "cooked": "assets/cooked" } })",
          "key \"assets_path\".\"game\": \"" + (myRoot / "bin" / "assets" / "none").string() + "\" does not exist"},
+        {R"({ "assets_path": { "engine": "assets/none", "game": "assets/game", "cooked": "assets/cooked" } })",
+         "key \"assets_path\".\"engine\": \"" + (myRoot / "bin" / "assets" / "none").string() + "\" does not exist"},
         {R"({ "assets_path": { "engine": "assets/engine", "game": "Game", "cooked": "assets/cooked" } })",
          "key \"assets_path\".\"game\": \"" + (myRoot / "bin" / "Game").string() + "\" is not a folder"},
     };
@@ -377,4 +381,15 @@ TEST_F(GameProcess, BrokenContentRefusedWhileTheGameIsEndedAtAnyMomentNeverEndsI
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
         EXPECT_NE(err.find(broken.string()), std::string::npos) << err;
     }
+}
+
+TEST_F(GameProcess, WithTheAudioDriverLeftToSdlAndNoSoundCardOurOneLineIsAllThePlayerSees)
+{
+    // SDL then probes ALSA, whose library prints its own lines unless the game keeps them back.
+    const std::string cards = ReadFile("/proc/asound/cards");
+    if (!cards.empty() && cards.find("no soundcards") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card, so a device may open:\n" << cards;
+    Spawn({"-u", "SDL_AUDIODRIVER", (myRoot / "bin" / "Game").string()}, "/usr/bin/env");
+    RunUntilSignal(SIGTERM);
+    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened; the game runs silent\n");
 }

@@ -1,5 +1,7 @@
 #include "Platform/audiodevice/SharedOutput.h"
 
+#include "Platform/audiodevice/SdlAudio.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -95,7 +97,7 @@ namespace Plat::AudioDevice
         bool opened = false;
         if (output.device == 0)
         {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            if (!InitSdlAudio())
                 return nullptr;
             SDL_AudioSpec wanted{};
             wanted.freq = static_cast<int>(aFormat.frequency);

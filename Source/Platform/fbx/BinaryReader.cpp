@@ -34,7 +34,7 @@ namespace Plat::Fbx
                 if (!HasBinaryMagic({reinterpret_cast<const char*>(myData), mySize}))
                     throw FormatError("not a binary FBX file (wrong magic)");
                 if (mySize < BinaryHeaderSize)
-                    throw FormatError("binary header is truncated");
+                    Truncated("the binary header takes " + std::to_string(BinaryHeaderSize) + " bytes");
                 Document doc;
                 doc.binary = true;
                 myPos = BinaryMagic.size();
@@ -62,10 +62,18 @@ namespace Plat::Fbx
                 throw FormatError(aWhat + " (at byte " + std::to_string(myPos) + ")");
             }
 
+            // The file stops before what it announces: it was cut short, as a copy or a
+            // download that did not finish leaves it (or an offset is wrong: the two look alike).
+            [[noreturn]] void Truncated(const std::string& aDetail) const
+            {
+                throw FormatError("the file is truncated at byte " + std::to_string(mySize) + " (" + aDetail + ")");
+            }
+
+            // Every other bound lies inside a record, so only the end of the file is short here.
             void Need(uint64_t aCount) const
             {
                 if (aCount > mySize - myPos)
-                    Fail("unexpected end of file");
+                    Truncated("unexpected end of file at byte " + std::to_string(myPos));
             }
 
             template <class T>
@@ -120,7 +128,8 @@ namespace Plat::Fbx
                 if (endOffset == 0 && propertyCount == 0 && propertyBytes == 0 && nameLength == 0)
                     return false;
                 if (endOffset > mySize)
-                    Fail("record ends past the end of the file");
+                    Truncated("the record at byte " + std::to_string(start) + " ends at byte " + std::to_string(endOffset) +
+                              ", past the end of the file");
                 if (endOffset < myPos + nameLength)
                     Fail("record ends before its own header");
                 Need(nameLength);
@@ -155,7 +164,6 @@ namespace Plat::Fbx
                 }
                 if (myPos != endOffset)
                     Fail("nested records of '" + anElement.name + "' do not end at the record's end");
-                (void)start;
                 return true;
             }
 

@@ -117,6 +117,20 @@ namespace Plat::Runtime
         return out;
     }
 
+    std::string OpenFailure(const fs::path& aPath, const std::error_code& anError)
+    {
+        if (anError == std::errc::too_many_symbolic_link_levels)
+            return "it is a symbolic link loop";
+        std::error_code linkError;
+        if (anError == std::errc::no_such_file_or_directory && fs::is_symlink(fs::symlink_status(aPath, linkError)))
+        {
+            const fs::path target = fs::read_symlink(aPath, linkError);
+            if (!linkError)
+                return "it is a symbolic link to \"" + target.string() + "\", which does not exist";
+        }
+        return anError.message();
+    }
+
     std::string FolderProblem(const fs::path& aFolder)
     {
         std::error_code error;
@@ -124,7 +138,7 @@ namespace Plat::Runtime
         if (status.type() == fs::file_type::not_found)
             return "does not exist";
         if (error)
-            return "cannot be read: " + error.message();
+            return "cannot be read: " + OpenFailure(aFolder, error);
         if (!fs::is_directory(status))
             return "is not a folder";
         // Listing is what the readers do; a folder may exist and still refuse it.

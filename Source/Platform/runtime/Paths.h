@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace Plat::Runtime
 {
@@ -20,6 +21,11 @@ namespace Plat::Runtime
     // Why aFolder cannot be listed: "does not exist", "is not a folder" or "cannot be read: "
     // and the system's reason. Empty when it can be listed.
     std::string FolderProblem(const std::filesystem::path& aFolder);
+
+    // Why aPath, which a folder listing showed, cannot be opened (anError is what the system
+    // said): "it is a symbolic link loop", "it is a symbolic link to \"<target>\", which does
+    // not exist", or the system's own reason.
+    std::string OpenFailure(const std::filesystem::path& aPath, const std::error_code& anError);
 
     // The running executable's full path and folder (from /proc/self/exe); empty on failure.
     std::filesystem::path ExecutablePath();

@@ -1,5 +1,6 @@
 #include "Platform/soundlib/SoundLib.h"
 
+#include "Platform/audiodevice/SdlAudio.h"
 #include "Platform/audiodevice/SharedOutput.h"
 #include "Platform/runtime/Paths.h"
 #include "Platform/soundlib/Decoder.h"
@@ -109,7 +110,7 @@ namespace Plat::Sound
         // Opens the SDL device for Init; returns the error code.
         int OpenDevice(Output& anOutput, int aDevice, DWORD aFreq)
         {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            if (!AudioDevice::InitSdlAudio())
                 return ERROR_DRIVER;
             const char* name = nullptr;
             if (aDevice >= 1)

@@ -1,5 +1,6 @@
 #include "Platform/waveout/WaveOut.h"
 
+#include "Platform/audiodevice/SdlAudio.h"
 #include "Platform/audiodevice/SharedOutput.h"
 
 #include <SDL2/SDL.h>
@@ -77,7 +78,7 @@ namespace Plat::WaveOut
 
     std::uint32_t DeviceCount()
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (!AudioDevice::InitSdlAudio())
         {
             return 0;
         }
@@ -97,7 +98,7 @@ namespace Plat::WaveOut
         {
             return BadFormat;
         }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (!AudioDevice::InitSdlAudio())
         {
             return NoDriver;
         }

@@ -291,17 +291,20 @@ TEST_F(ModelFactoryTest, ModelsBeyondTheMeshOrJointLimitsAreRefused)
     FbxModelSpec fiveMeshes;
     for (int i = 0; i < 5; ++i)
         fiveMeshes.myMeshes.push_back(Quad("Quad" + std::to_string(i), float(i) * 2, 0, 1, 1));
-    EXPECT_EQ(myFactory->GetModel(WriteFbx(TempPath("five.fbx"), fiveMeshes).string()), nullptr);
+    const fs::path five = WriteFbx(TempPath("five.fbx"), fiveMeshes);
+    EXPECT_EQ(myFactory->GetModel(five.string()), nullptr);
+    EXPECT_EQ(myFactory->GetLastFailure(), "\"" + five.string() + "\" has 5 meshes; at most 4");
 
     FbxModelSpec manyJoints;
     for (int i = 0; i < 129; ++i)
         manyJoints.myJoints.push_back({"J" + std::to_string(i), i - 1, {0.0f, 1.0f, 0.0f}});
     manyJoints.myMeshes = {Quad("Quad", 0, 0, 1, 1)};
-    EXPECT_EQ(myFactory->GetModel(WriteFbx(TempPath("joints.fbx"), manyJoints).string()), nullptr);
+    const fs::path joints129 = WriteFbx(TempPath("joints.fbx"), manyJoints);
+    EXPECT_EQ(myFactory->GetModel(joints129.string()), nullptr);
+    EXPECT_EQ(myFactory->GetLastFailure(), "\"" + joints129.string() + "\" has 129 joints; at most 128");
 
-    EXPECT_EQ(assertions.myExpressions,
-              (std::vector<std::string>{"someMeshData.size() <= MAX_MESHES_PER_MODEL",
-                                        "false && \"More joints in animation than defined in EngingeDefines.h\""}));
+    // Bad content is told in our words, not as a failed assertion.
+    EXPECT_EQ(assertions.myExpressions, std::vector<std::string>{});
     EXPECT_EQ(myFactory->GetModelCacheSize(), 2u);
 
     // Exactly at the limits loads.

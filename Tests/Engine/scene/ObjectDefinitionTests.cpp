@@ -211,11 +211,18 @@ TEST_F(ObjectDefinitions, AMissingFileIsAParseErrorNamingIt)
     EXPECT_EQ(definition.myPath, "nowhere\\KOB_Missing.kob");
 }
 
-TEST_F(ObjectDefinitions, AFolderThatCannotBeScannedRaisesAFileSystemError)
+TEST_F(ObjectDefinitions, AFolderThatCannotBeScannedRaisesAFileSystemErrorAndALinkLoopInItIsSaidInOurWords)
 {
     ObjectDefinitionManager manager;
     const std::string chain = LoadFailure(manager, Root() / "no such folder");
     EXPECT_NE(chain.find("recursive_directory_iterator::recursive_directory_iterator"), std::string::npos) << chain;
+
+    // A link to itself in a page folder: its status cannot be read.
+    const std::filesystem::path loop = Root() / "scenes/page.ksc.leveldata/loop.json";
+    std::filesystem::create_directories(loop.parent_path());
+    std::filesystem::create_symlink(loop.filename(), loop);
+    EXPECT_EQ(LoadFailure(manager, Root()), "Could not read the object definitions under \"" + Root().string() + "\": \"" +
+                                                loop.string() + "\" cannot be opened: it is a symbolic link loop");
 }
 
 TEST_F(ObjectDefinitions, MergeFollowsTheDefinitionAndTakesOnlyMatchingPerInstanceValues)

@@ -348,7 +348,7 @@ TEST_F(SceneLoad, MalformedObjectFilesRaiseAnErrorNamingTheFileAndTheKey)
     }
 }
 
-TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedAssertsAndEndsInAParseError)
+TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedIsSaidSoWithoutAnAssertion)
 {
     const std::filesystem::path folder = Root() / "levels/Broken.ksc.leveldata";
     std::filesystem::create_directories(folder);
@@ -358,11 +358,16 @@ TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedAssertsAndEndsInAParseError)
     Plat::Runtime::SetAssertionHandler([&](const Plat::Runtime::AssertionReport& aReport) {
         assertions.push_back(aReport.expression);
     });
-    const Thrown thrown = LoadFailure("levels/Broken.ksc");
+    const Thrown dangling = LoadFailure("levels/Broken.ksc");
+    std::filesystem::remove(folder / GUID_A);
+    std::filesystem::create_symlink(GUID_B, folder / GUID_B);
+    const Thrown loop = LoadFailure("levels/Broken.ksc");
     Plat::Runtime::SetAssertionHandler({});
 
-    EXPECT_EQ(assertions, std::vector<std::string>{"obj_in"});
-    EXPECT_EQ(thrown.myChain, "Could not read scene object file \"" + (folder / GUID_A).string() + "\": [parse_error]");
+    EXPECT_EQ(assertions, std::vector<std::string>{});
+    EXPECT_EQ(dangling.myChain, "Could not read scene object file \"" + (folder / GUID_A).string() + "\": cannot be opened: " +
+                                    "it is a symbolic link to \"" + (folder / "missing-target").string() + "\", which does not exist");
+    EXPECT_EQ(loop.myChain, "Could not read scene object file \"" + (folder / GUID_B).string() + "\": cannot be opened: it is a symbolic link loop");
 }
 
 TEST_F(SceneLoad, FolderFailuresRaiseFileSystemErrorsWithTheirOperation)

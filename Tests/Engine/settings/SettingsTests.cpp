@@ -221,7 +221,8 @@ TEST_F(Settings, BadDocumentsThrowNamingTheFileAndTheKey)
         {R"({ "window_settings": { "title": "x", "clear_color": { "r": 1e39, "g": 1, "b": 1, "a": 1 } } })", "key \"clear_color\".\"r\": the number 1e+39 is not a finite float"},
         {R"({ "debug_features": "Fps" })", "key \"debug_features\": [type_error]"},
         {R"({ "multisampling": 3 })", "key \"multisampling\": [type_error]"},
-        {R"([1, 2])", "[type_error]"},
+        {R"([1, 2])", "the document is an array, not an object of settings"},
+        {R"("Game")", "the document is a string, not an object of settings"},
         {"{ \"debug_features\": " + std::string(100000, '['), "arrays and objects are nested deeper than 64 levels (at byte 84)"},
         // Walking the file system's root for definitions would scan every mounted disk.
         {R"({ "assets_path": { "engine": "e", "game": "/" } })", "key \"assets_path\".\"game\": \"/\" names the root of the file system; the game assets need a folder of their own"},
@@ -235,14 +236,16 @@ TEST_F(Settings, BadDocumentsThrowNamingTheFileAndTheKey)
     }
 }
 
-TEST_F(Settings, AGameNeedsItsGameAndCookedFoldersAndIsToldTheFileAndTheKeyOtherwise)
+TEST_F(Settings, AGameNeedsItsEngineGameAndCookedFoldersAndIsToldTheFileAndTheKeyOtherwise)
 {
+    const fs::path engine = MakeTempDir();
     const fs::path game = MakeTempDir();
     const fs::path cooked = MakeTempDir();
     const fs::path loop = game / "loop";
     fs::create_directory_symlink(loop, loop);
-    const auto document = [](const fs::path& aGame, const std::string& aCooked) {
-        return R"({ "assets_path": { "engine": "e", "game": ")" + aGame.string() + "\"" + aCooked + " } }";
+    const auto document = [&engine](const fs::path& aGame, const std::string& aCooked, const fs::path& anEngine = {}) {
+        return R"({ "assets_path": { "engine": ")" + (anEngine.empty() ? engine : anEngine).string() + R"(", "game": ")" +
+               aGame.string() + "\"" + aCooked + " } }";
     };
     const auto cookedKey = [](const fs::path& aFolder) { return R"(, "cooked": ")" + aFolder.string() + "\""; };
     // The problem each document leaves for the game ("" when none).
@@ -269,13 +272,16 @@ TEST_F(Settings, AGameNeedsItsGameAndCookedFoldersAndIsToldTheFileAndTheKeyOther
     fs::create_directory(game / "Sub");
     EXPECT_EQ(problemOf(document(game / "SUB", cookedKey(cooked))), "");
     // The game process tests cover null, {}, a missing game folder and one that is a file.
-    EXPECT_EQ(problemOf(R"({ "enable_vsync": true })"), "key \"assets_path\" is missing; the game needs its \"game\" and \"cooked\" folders");
+    EXPECT_EQ(problemOf(R"({ "enable_vsync": true })"),
+              "key \"assets_path\" is missing; the game needs its \"engine\", \"game\" and \"cooked\" folders");
     EXPECT_EQ(problemOf(document(game, "")), "key \"assets_path\".\"cooked\" is missing; the game needs the folder of its shaders");
     // "" would be the executable's own folder.
     EXPECT_EQ(problemOf(document("", cookedKey(cooked))), "key \"assets_path\".\"game\" is empty; it must name a folder");
     EXPECT_EQ(problemOf(document(game, cookedKey(""))), "key \"assets_path\".\"cooked\" is empty; it must name a folder");
     EXPECT_EQ(problemOf(document(game, cookedKey(cooked / "nowhere"))),
               "key \"assets_path\".\"cooked\": \"" + (cooked / "nowhere").string() + "\" does not exist");
+    EXPECT_EQ(problemOf(document(game, cookedKey(cooked), engine / "nowhere")),
+              "key \"assets_path\".\"engine\": \"" + (engine / "nowhere").string() + "\" does not exist");
     // A link to itself cannot be read, even by root.
     EXPECT_EQ(problemOf(document(loop, cookedKey(cooked))).rfind("key \"assets_path\".\"game\": \"" + loop.string() + "\" cannot be read: ", 0),
               0u);

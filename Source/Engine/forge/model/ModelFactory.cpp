@@ -240,16 +240,20 @@ namespace Kiln
             std::throw_with_nested(std::runtime_error("Cannot load the model \"" + resolved + "\": " + Describe(error)));
         }
 
+        // Content past the engine's limits is refused here, before a conversion would assert.
+        const auto beyond = [&](size_t aCount, size_t aLimit, const char* aWhat) {
+            return Refuse(aPath, "\"" + resolved + "\" has " + std::to_string(aCount) + " " + aWhat + "; at most " + std::to_string(aLimit),
+                          aLine);
+        };
+        if (imported.skeleton.Joints.size() > MAX_ANIMATION_BONES)
+            return beyond(imported.skeleton.Joints.size(), MAX_ANIMATION_BONES, "joints");
+        const std::vector<KILNFBXImporter::FBXMesh>& someMeshData = imported.meshes;
+        if (someMeshData.size() > MAX_MESHES_PER_MODEL)
+            return beyond(someMeshData.size(), MAX_MESHES_PER_MODEL, "meshes");
+
         Skeleton skeleton;
         if (!ConvertSkeleton(imported.skeleton, skeleton))
-            return Refuse(aPath, "\"" + resolved + "\" has more than " + std::to_string(MAX_ANIMATION_BONES) + " joints", aLine);
-
-        const std::vector<KILNFBXImporter::FBXMesh>& someMeshData = imported.meshes;
-        if (!(someMeshData.size() <= MAX_MESHES_PER_MODEL))
-        {
-            KILN_ASSERT(someMeshData.size() <= MAX_MESHES_PER_MODEL);
-            return Refuse(aPath, "\"" + resolved + "\" has more than " + std::to_string(MAX_MESHES_PER_MODEL) + " meshes", aLine);
-        }
+            return Refuse(aPath, "\"" + resolved + "\": its skeleton could not be converted", aLine);
 
         std::vector<MeshData> meshes;
         meshes.reserve(someMeshData.size());

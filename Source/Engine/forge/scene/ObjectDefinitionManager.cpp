@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 namespace Kiln
 {
@@ -39,7 +40,10 @@ namespace Kiln
             const fs::file_status status = entry->status(statusError);
             if (statusError && status.type() != fs::file_type::not_found)
             {
-                throw fs::filesystem_error("directory_entry::status", entry->path(), statusError);
+                // Such as a symbolic link loop left in a scene folder: said in our words.
+                throw std::runtime_error("Could not read the object definitions under \"" + folder.string() + "\": \"" +
+                                         entry->path().string() + "\" cannot be opened: " +
+                                         Plat::Runtime::OpenFailure(entry->path(), statusError));
             }
             if (!fs::is_regular_file(status) || entry->path().extension() != ".kob")
             {

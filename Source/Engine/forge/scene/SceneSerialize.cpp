@@ -4,15 +4,16 @@
 #include "forge/scene/GameAssetsRoot.h"
 #include "forge/scene/GuidRegistry.h"
 
-#include "Platform/runtime/Assert.h"
 #include "Platform/runtime/Paths.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace Kiln
 {
@@ -77,9 +78,19 @@ namespace Kiln
             record->myFile = aFile.string();
             try
             {
+                errno = 0;
                 std::ifstream obj_in(aFile, std::ios::binary);
-                KILN_ASSERT(obj_in);
-                // A stream that did not open reads as empty input: the parser reports it.
+                // A dangling link or a file without read permission: bad content, not an empty file.
+                if (!obj_in)
+                {
+                    const int reason = errno;
+                    // A link loop or a link to nothing shows in the status; a refused read only in errno.
+                    std::error_code error;
+                    (void)fs::status(aFile, error);
+                    if (!error && reason != 0)
+                        error.assign(reason, std::generic_category());
+                    throw std::runtime_error(error ? "cannot be opened: " + Plat::Runtime::OpenFailure(aFile, error) : "cannot be opened");
+                }
                 const nlohmann::json document = impl::ParseJson(obj_in);
                 ReadSceneObject(document, *record);
             }

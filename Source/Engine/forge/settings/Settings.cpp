@@ -28,6 +28,7 @@ namespace Kiln
             fs::path gameAssetsPath;
             fs::path cookedPath;
             // As written: "" would name the executable's own folder.
+            std::string engineAssetsValue;
             std::string gameAssetsValue;
             std::string cookedValue;
         };
@@ -176,10 +177,21 @@ namespace Kiln
             SettingsState& state = State();
             Kiln::EngineConfiguration& config = state.configuration;
 
+            // Null reads as an object without keys; any other kind has no keys to look up.
+            if (!aDocument.is_object() && !aDocument.is_null())
+            {
+                const std::string kind = aDocument.type_name();
+                throw std::runtime_error("the document is " + std::string(kind == "array" ? "an " : "a ") + kind +
+                                         ", not an object of settings");
+            }
+
             if (aDocument.is_object() && aDocument.contains("assets_path"))
             {
                 nlohmann::json& paths = aDocument["assets_path"];
-                state.engineAssetsPath = ReadKey(Quoted("assets_path", "engine"), [&] { return AssetRoot(paths["engine"].get<std::string>()); });
+                state.engineAssetsPath = ReadKey(Quoted("assets_path", "engine"), [&] {
+                    state.engineAssetsValue = paths["engine"].get<std::string>();
+                    return AssetRoot(state.engineAssetsValue);
+                });
                 state.gameAssetsPath = ReadKey(Quoted("assets_path", "game"), [&] {
                     state.gameAssetsValue = paths["game"].get<std::string>();
                     return GameAssetRoot(state.gameAssetsValue);
@@ -352,10 +364,11 @@ namespace Kiln
             };
             // An absent key leaves its path empty; a given one is never empty once joined.
             if (state.gameAssetsPath.empty())
-                refuse("key \"assets_path\" is missing; the game needs its \"game\" and \"cooked\" folders");
+                refuse("key \"assets_path\" is missing; the game needs its \"engine\", \"game\" and \"cooked\" folders");
             if (state.cookedPath.empty())
                 refuse("key " + Quoted("assets_path", "cooked") + " is missing; the game needs the folder of its shaders");
             const std::tuple<const char*, const std::string*, const fs::path*> folders[] = {
+                {"engine", &state.engineAssetsValue, &state.engineAssetsPath},
                 {"game", &state.gameAssetsValue, &state.gameAssetsPath},
                 {"cooked", &state.cookedValue, &state.cookedPath},
             };

@@ -4,8 +4,9 @@
 // LoadSettings reads "<executable folder>/settings/<name>" into the global engine
 // configuration and the three asset roots. A file that is not valid JSON, a missing
 // required key or a value of the wrong type ends the load with an exception: the JSON
-// library's (or, for a size that is not a whole number of pixels, a std::runtime_error),
-// nested inside a std::runtime_error that names the file (std::throw_with_nested).
+// library's (or, for a size that is not a whole number of pixels or a document that is not
+// an object, a std::runtime_error), nested inside a std::runtime_error that names the file
+// (std::throw_with_nested).
 #include "forge/engine/EngineConfiguration.h"
 
 #include <filesystem>
@@ -36,9 +37,9 @@ namespace Kiln
         // Empty when the file is found nowhere.
         std::string ResolveAssetPath(std::string_view aRelativePath);
 
-        // What a game needs of the settings before the engine starts: "assets_path" with a
-        // "game" and a "cooked" folder, each named (not "") and able to be listed. Throws
-        // std::runtime_error naming the settings file last loaded and the key otherwise.
+        // What a game needs of the settings before the engine starts: "assets_path" with an
+        // "engine", a "game" and a "cooked" folder, each named (not "") and able to be listed.
+        // Throws std::runtime_error naming the settings file last loaded and the key otherwise.
         void CheckGameFolders();
 
         // Back to the state before any load: default configuration, no asset roots (tests).
