@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config git
+  libtsan2
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libgl1
   libfreetype-dev nlohmann-json3-dev libimgui-dev libstb-dev zlib1g-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

@@ -125,8 +125,11 @@ TEST(WaveOut, BuffersFinishInOrderAtThePlaybackRateAndReportDone)
     // 0.4 s of sound cannot be played much faster than real time.
     EXPECT_GE(elapsed, std::chrono::milliseconds(300));
 
-    std::lock_guard guard(lock);
-    EXPECT_EQ(finished, (std::vector<std::uintptr_t>{ 0, 1, 2, 3 }));
+    {
+        // Not held into Close: the audio thread takes the device's lock, then this one.
+        std::lock_guard guard(lock);
+        EXPECT_EQ(finished, (std::vector<std::uintptr_t>{ 0, 1, 2, 3 }));
+    }
     for (WaveHeader& header : headers)
     {
         EXPECT_EQ(header.flags & (HeaderDone | HeaderInQueue), HeaderDone);
