@@ -25,8 +25,10 @@ using namespace std::chrono_literals;
 
 namespace
 {
-    // Only a game that never ends misses this; the time taken is printed, not judged.
-    constexpr auto ExitHangGuard = 30s;
+    // Only a game that never ends misses these; the time taken is printed, not judged. A
+    // game under ThreadSanitizer on a loaded machine takes tens of seconds to start.
+    constexpr auto ExitHangGuard = 60s;
+    constexpr auto RunHangGuard = 180s;
 
     std::string ReadFile(const fs::path& aPath)
     {
@@ -108,8 +110,8 @@ namespace
         // Waits for a game that must refuse its content: status 1 and one line, in aLine.
         void WaitForRefusal(std::string& aLine)
         {
-            const int status = WaitForExit(60s);
-            ASSERT_NE(status, -1) << "the game was still running after 60 s";
+            const int status = WaitForExit(RunHangGuard);
+            ASSERT_NE(status, -1) << "the game was still running after " << RunHangGuard.count() << " s";
             ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
             EXPECT_EQ(WEXITSTATUS(status), 1);
             aLine = ReadFile(myRoot / "err.txt");
@@ -122,7 +124,7 @@ namespace
         void WaitUntilPlaying()
         {
             // Generous: start-up under a loaded machine is not what is measured.
-            ASSERT_TRUE(WaitUntilRunningFrames(60s))
+            ASSERT_TRUE(WaitUntilRunningFrames(RunHangGuard))
                 << "the game did not run frames; status " << myGame.GetExitStatus() << "\n" << ReadFile(myRoot / "err.txt");
         }
 
@@ -182,7 +184,7 @@ TEST_F(GameProcess, AnInheritedIgnoredSigintStaysIgnoredAndAnIgnoredAndBlockedSi
 
     ASSERT_TRUE(myGame.Signal(SIGINT));
     const auto running = [this] { return myGame.IsRunning(); };
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + RunHangGuard;
     EXPECT_TRUE(myProbe.WaitForFrame(deadline, running) && myProbe.WaitForFrame(deadline, running))
         << "an ignored SIGINT ended the game";
     EndBySignal(SIGTERM);
@@ -251,7 +253,7 @@ TEST_F(GameProcess, ABadSettingsFileEndsTheRunWithOneLineNamingItAndStatusOne)
     {
         std::ofstream(settings, std::ios::trunc) << document;
         Spawn();
-        const int status = WaitForExit(30s);
+        const int status = WaitForExit(RunHangGuard);
         ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -278,7 +280,7 @@ TEST_F(GameProcess, AFailedStartOrAMissingMainMenuEndsWithStatusOneAndOneLineNam
     {
         ASSERT_TRUE(fs::remove_all(removed) > 0) << removed;
         Spawn();
-        const int status = WaitForExit(30s);
+        const int status = WaitForExit(RunHangGuard);
         ASSERT_NE(status, -1) << "the game kept running: " << named;
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 1) << named;
@@ -368,8 +370,8 @@ TEST_F(GameProcess, BrokenContentRefusedWhileTheGameIsEndedAtAnyMomentNeverEndsI
             std::this_thread::sleep_for(std::chrono::milliseconds(130 * run));
             myGame.Signal(SIGTERM);
         }
-        const int status = WaitForExit(60s);
-        ASSERT_NE(status, -1) << "the game was still running after 60 s";
+        const int status = WaitForExit(RunHangGuard);
+        ASSERT_NE(status, -1) << "the game was still running after " << RunHangGuard.count() << " s";
         if (WIFSIGNALED(status))
         {
             // Only the test's own signal, when it came before the game took SIGTERM over or after it let it go.
