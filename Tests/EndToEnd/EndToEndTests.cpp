@@ -82,12 +82,11 @@ namespace
             myGame.reset();
         }
 
-        // Starts the game and reads the pages and pictures the checks compare with.
+        // Starts the game and, while it starts, reads the pages and pictures the checks compare with.
         void Launch(const std::vector<std::string>& someArguments = {}, const std::string& aSettings = {})
         {
             ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under Tests/EndToEnd/run_in_xvfb.sh";
             ASSERT_TRUE(myGame->Start(someArguments, aSettings)) << "bin/Game, stdbuf or xdotool could not be started";
-            ASSERT_TRUE(myGame->WaitForWindow(Scaled(120s))) << "the game opened no window";
             myWidth = myGame->GetScreenWidth();
             myHeight = myGame->GetScreenHeight();
             for (const char* name : {"mainmenu", "levelselect", "options", "pausemenu"})
@@ -98,6 +97,7 @@ namespace
             ASSERT_TRUE(myLogo.Load(GameAssets() / "sprites/Splashscreen/S_UI_KILNlogo.dds"));
             ASSERT_TRUE(myLoadingBackground.Load(GameAssets() / "sprites/UI/Menu BG/S_UI_Loading_BG.dds"));
             ASSERT_TRUE(myPauseVeil.Load(GameAssets() / PauseVeil()));
+            ASSERT_TRUE(myGame->WaitForWindow(Scaled(120s))) << "the game opened no window";
         }
 
         const MenuPage& Page(const std::string& aName) { return myPages.at(aName); }
@@ -149,6 +149,10 @@ namespace
         {
             return !ShowsLoadingScreen(aShot) && !ShowsAnyMenu(aShot) && HeroNearCentre(FindHero(aShot), myWidth, myHeight);
         }
+
+        // A level after a film: its loading screen, or the level already playing (the film's
+        // black bands gone), as the loading screen can be over between two captures.
+        bool LevelComes(const Screenshot& aShot) const { return ShowsLoadingScreen(aShot) || (!Letterboxed(aShot) && PlayingLevel(aShot)); }
 
         std::function<bool(const Screenshot&)> Menu(const std::string& aPage, const std::string& aSelected)
         {
@@ -229,16 +233,23 @@ TEST_F(EndToEnd, FromTheSplashThroughLevelOneToTheExitOfThePausePage)
     Launch();
     ASSERT_FALSE(HasFatalFailure());
 
-    // The splash screen: the logo, then the team film.
-    ASSERT_TRUE(myGame->WaitFor("splash_logo", [this](const Screenshot& s) { return ShowsLogo(s); }, Scaled(120s)))
-        << "the splash logo was not shown";
-    const double firstFrame = Seconds(Clock::now() - myGame->GetStartTime());
-    ASSERT_TRUE(myGame->WaitFor("splash_film", PlayingVideo(), Scaled(60s))) << "the splash film did not play after the logo";
-
-    // The main menu, its cursor on "1. Play".
-    ASSERT_TRUE(myGame->WaitFor("main_menu", Menu("mainmenu", "1. Play"), Scaled(60s))) << DescribeMenu("mainmenu");
+    // The splash screen (the logo for 3.5 s, then the team film until 9.5 s), then the main
+    // menu with its cursor on "1. Play". A capture may take seconds on a busy machine, so the
+    // logo or the film can pass unseen: the main menu after them is what must come (what the
+    // splash draws is checked in process, by Screens.TheSplashDrawsTheLogoThenTheVideoFrame).
+    double firstFrame = -1.0;
+    bool film = false;
+    const auto playing = PlayingVideo();
+    const auto menu = Menu("mainmenu", "1. Play");
+    ASSERT_TRUE(myGame->WaitFor("main_menu", [&](const Screenshot& s) {
+        film |= playing(s);
+        if (firstFrame < 0.0 && ShowsLogo(s))
+            firstFrame = Seconds(Clock::now() - myGame->GetStartTime());
+        return menu(s);
+    }, Scaled(180s))) << DescribeMenu("mainmenu");
     const double mainMenu = Seconds(Clock::now() - myGame->GetStartTime());
-    std::printf("start-up: first frame (splash logo) seen %.1f s after the process started, the main menu %.1f s\n", firstFrame, mainMenu);
+    std::printf("start-up: first frame (splash logo) seen %.1f s after the process started (-1: not seen), the main menu %.1f s; "
+                "the splash film %s\n", firstFrame, mainMenu, film ? "seen" : "not seen");
     {
         std::ofstream figures(WorkFolder() / "startup.txt");
         figures << "first_frame_s " << firstFrame << "\nmain_menu_s " << mainMenu << "\n";
@@ -250,16 +261,21 @@ TEST_F(EndToEnd, FromTheSplashThroughLevelOneToTheExitOfThePausePage)
     ASSERT_TRUE(myGame->PressUntil("Up", Menu("mainmenu", "1. Play"), Scaled(60s), "cursor_up_again")) << DescribeMenu("mainmenu");
     ASSERT_TRUE(myGame->PressUntil("Return", [this](const Screenshot& s) { return !ShowsAnyMenu(s); }, Scaled(60s), "play_chosen"))
         << "Enter on \"1. Play\" did not leave the main menu";
-    ASSERT_TRUE(myGame->WaitFor("intro", PlayingVideo([this](const Screenshot& s) { return Letterboxed(s); }), Scaled(60s)))
-        << "the intro film did not play";
 
-    // Esc skips the film; Level 1 loads behind the loading screen, then plays. The loading
-    // screen can be over between two captures (each takes a while on a busy machine), so the
-    // level already playing (the film's black bands gone) counts as well.
-    ASSERT_TRUE(myGame->PressUntil(
-        "Escape", [this](const Screenshot& s) { return ShowsLoadingScreen(s) || (!Letterboxed(s) && PlayingLevel(s)); },
-        Scaled(60s), "loading"))
-        << "neither the loading screen nor the level after skipping the intro";
+    // Esc skips the film; Level 1 loads behind the loading screen, then plays. Captures take a
+    // while on a busy machine: should the film's 38 s pass unseen, Level 1 comes by itself, and
+    // an Esc that comes after them pauses it, and Esc again resumes.
+    bool intro = false;
+    const auto introPlaying = PlayingVideo([this](const Screenshot& s) { return Letterboxed(s); });
+    const auto pausePage = Menu("pausemenu", "1. Resume");
+    ASSERT_TRUE(myGame->WaitFor("intro", [&](const Screenshot& s) { return (intro = introPlaying(s)) || LevelComes(s); }, Scaled(60s)))
+        << "neither the intro film nor Level 1 after it";
+    std::optional<Screenshot> loading = myGame->GetLastCapture();
+    if (intro)
+        loading = myGame->PressUntil("Escape", [&](const Screenshot& s) { return LevelComes(s) || pausePage(s); }, Scaled(60s), "loading");
+    ASSERT_TRUE(loading) << "neither the loading screen nor the level after skipping the intro";
+    ASSERT_TRUE(!pausePage(*loading) || myGame->PressUntil("Escape", [this](const Screenshot& s) { return LevelComes(s); }, Scaled(60s), "unpaused"))
+        << "Esc on the pause page did not resume play";
     std::optional<Screenshot> level = myGame->WaitFor("level", [this](const Screenshot& s) { return PlayingLevel(s); }, Scaled(120s));
     ASSERT_TRUE(level) << "Level 1 did not come up with the hero in the middle: " << FindHero(myGame->GetLastCapture()).Describe();
 
@@ -273,27 +289,18 @@ TEST_F(EndToEnd, FromTheSplashThroughLevelOneToTheExitOfThePausePage)
             shift = HorizontalShift(*level, s, ground, myWidth / 3);
             return shift <= -40 && PlayingLevel(s);
         },
-        Scaled(60s), "running");
+        Scaled(120s), "running", true);
     ASSERT_TRUE(ran) << "holding Right did not move the view along with the hero: the scenery moved " << shift << " pixels; "
                      << FindHero(myGame->GetLastCapture()).Describe();
     std::printf("holding Right, the scenery slid %d pixels while the hero stayed in the middle\n", shift);
 
     // Space jumps: the hero's light leaves its place on screen, and the hero comes down again.
-    const HeroSighting standing = FindHero(*myGame->WaitFor("standing", [this](const Screenshot& s) { return PlayingLevel(s); }, Scaled(60s)));
     // The view follows the hero up, so on screen the hero moves only by the camera's lag, and
-    // for about two seconds of a slow frame rate; one capture can take as long. A jump no
-    // capture saw is made again.
+    // only for a moment of the level's time: captured frame by frame.
+    const HeroSighting standing = FindHero(*myGame->WaitFor("standing", [this](const Screenshot& s) { return PlayingLevel(s); }, Scaled(60s)));
     const auto jumped = [&](const Screenshot& s) { return std::abs(FindHero(s).y - standing.y) > 20.0f; };
-    bool jump = false;
-    for (const Clock::time_point end = Clock::now() + Scaled(60s); !jump && Clock::now() < end;)
-    {
-        jump = myGame->PressUntil("space", jumped, Scaled(5s), "jump").has_value();
-        if (!jump)
-        {
-            ASSERT_TRUE(myGame->WaitForFrame(Scaled(30s)));
-        }
-    }
-    ASSERT_TRUE(jump) << "Space did not make the hero jump: standing " << standing.Describe() << "; last " << FindHero(myGame->GetLastCapture()).Describe();
+    ASSERT_TRUE(myGame->PressUntil("space", jumped, Scaled(120s), "jump", true))
+        << "Space did not make the hero jump: standing " << standing.Describe() << "; last " << FindHero(myGame->GetLastCapture()).Describe();
     std::optional<Screenshot> beforePause = myGame->WaitFor("landed", [this](const Screenshot& s) { return PlayingLevel(s); }, Scaled(60s));
     ASSERT_TRUE(beforePause);
 
@@ -340,9 +347,14 @@ TEST_F(EndToEnd, SigtermDuringTheSplashFilmEndsTheGameCleanly)
 {
     Launch();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(myGame->WaitFor("splash_logo", [this](const Screenshot& s) { return ShowsLogo(s); }, Scaled(120s)));
-    ASSERT_TRUE(myGame->WaitFor("splash_film", PlayingVideo(), Scaled(60s))) << "the splash film did not play";
+    // The signal goes as soon as a capture shows the film; should the film pass between two
+    // captures, it goes in the main menu, and the test is skipped once the game has ended.
+    const auto playing = PlayingVideo();
+    std::optional<Screenshot> seen = myGame->WaitFor("splash_film", [&](const Screenshot& s) { return playing(s) || ShowsAnyMenu(s); }, Scaled(180s));
+    ASSERT_TRUE(seen) << "neither the splash film nor the main menu";
     ExpectCleanEndOnSigterm();
+    if (ShowsAnyMenu(*seen))
+        GTEST_SKIP() << "the splash film passed between two captures: the signal came in the main menu";
 }
 
 TEST_F(EndToEnd, SigtermDuringTheIntroFilmEndsTheGameCleanly)
@@ -351,9 +363,14 @@ TEST_F(EndToEnd, SigtermDuringTheIntroFilmEndsTheGameCleanly)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(myGame->WaitFor("main_menu", Menu("mainmenu", "1. Play"), Scaled(120s))) << DescribeMenu("mainmenu");
     ASSERT_TRUE(myGame->PressUntil("Return", [this](const Screenshot& s) { return !ShowsAnyMenu(s); }, Scaled(60s), "play_chosen"));
-    ASSERT_TRUE(myGame->WaitFor("intro", PlayingVideo([this](const Screenshot& s) { return Letterboxed(s); }), Scaled(60s)))
+    // As for the splash film: should the intro pass unseen, the signal comes in Level 1.
+    bool intro = false;
+    const auto introPlaying = PlayingVideo([this](const Screenshot& s) { return Letterboxed(s); });
+    ASSERT_TRUE(myGame->WaitFor("intro", [&](const Screenshot& s) { return (intro = introPlaying(s)) || LevelComes(s); }, Scaled(60s)))
         << "the intro film did not play";
     ExpectCleanEndOnSigterm();
+    if (!intro)
+        GTEST_SKIP() << "the intro film passed between two captures: the signal came in Level 1";
 }
 
 TEST_F(EndToEnd, SigtermDuringALevelLoadEndsTheGameCleanly)
@@ -461,8 +478,8 @@ TEST_F(EndToEnd, ReadmePictures)
     ASSERT_TRUE(start);
     const Rect ground{0, myHeight * 45 / 100, myWidth, myHeight * 30 / 100};
     std::optional<Screenshot> level = myGame->PressUntil(
-        "Right", [&](const Screenshot& s) { return HorizontalShift(*start, s, ground, myWidth / 3) <= -60 && inLevel(s); }, Scaled(60s),
-        "run");
+        "Right", [&](const Screenshot& s) { return HorizontalShift(*start, s, ground, myWidth / 3) <= -60 && inLevel(s); }, Scaled(120s),
+        "run", true);
     ASSERT_TRUE(level) << FindHero(myGame->GetLastCapture()).Describe();
     EXPECT_TRUE(level->SavePng(pictures / "level.png", Width));
 

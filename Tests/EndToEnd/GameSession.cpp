@@ -3,6 +3,7 @@
 #include "Platform/runtime/Paths.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -178,16 +179,19 @@ namespace KilnE2E
     }
 
     std::optional<Screenshot> GameSession::PressUntil(const std::string& aKey, const std::function<bool(const Screenshot&)>& aCheck,
-                                                      std::chrono::milliseconds aLimit, const std::string& aName)
+                                                      std::chrono::milliseconds aLimit, const std::string& aName, bool aFrameByFrame)
     {
         KeyDown(aKey);
-        std::optional<Screenshot> seen = WaitFor(aName, aCheck, aLimit);
+        std::optional<Screenshot> seen = WaitFor(aName, aCheck, aLimit, aFrameByFrame);
         KeyUp(aKey);
         return seen;
     }
 
     Screenshot GameSession::Capture()
     {
+        // KILN_E2E_CAPTURE_DELAY=<seconds> makes every capture that much slower, as a busy machine does.
+        if (const char* delay = std::getenv("KILN_E2E_CAPTURE_DELAY"))
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::strtod(delay, nullptr)));
         const std::filesystem::path raw = myWorkFolder / "capture.rgb";
         const KilnTest::CommandResult result =
             KilnTest::RunCommand({"/usr/bin/import", "-window", "root", "-depth", "8", "rgb:" + raw.string()}, CommandLimit);
@@ -200,14 +204,19 @@ namespace KilnE2E
     }
 
     std::optional<Screenshot> GameSession::WaitFor(const std::string& aName, const std::function<bool(const Screenshot&)>& aCheck,
-                                                   std::chrono::milliseconds aLimit)
+                                                   std::chrono::milliseconds aLimit, bool aFrameByFrame)
     {
         const Clock::time_point end = Clock::now() + aLimit;
         for (;;)
         {
+            if (aFrameByFrame && WaitForFrame(Scaled(60s)))
+                myProcess.Signal(SIGSTOP);
             const bool running = myProcess.IsRunning();
             Screenshot shot = Capture();
-            if (!shot.IsEmpty() && aCheck(shot))
+            const bool accepted = !shot.IsEmpty() && aCheck(shot);
+            if (aFrameByFrame)
+                myProcess.Signal(SIGCONT);
+            if (accepted)
             {
                 // KILN_E2E_KEEP=1 keeps every capture a wait accepted, to look at afterwards.
                 if (const char* keep = std::getenv("KILN_E2E_KEEP"); keep && *keep == '1')

@@ -54,14 +54,17 @@ namespace KilnE2E
         void KeyUp(const std::string& aKey);
         // Holds aKey until aCheck accepts a capture or aLimit passes; then lets go.
         std::optional<Screenshot> PressUntil(const std::string& aKey, const std::function<bool(const Screenshot&)>& aCheck,
-                                             std::chrono::milliseconds aLimit, const std::string& aName);
+                                             std::chrono::milliseconds aLimit, const std::string& aName, bool aFrameByFrame = false);
 
         // One capture of the whole screen; empty on failure.
         Screenshot Capture();
         // Captures until aCheck accepts one (returned) or aLimit passes (nullopt; the
         // last capture is kept as <aName>.png in the work folder for the failure message).
+        // aFrameByFrame stops the game (SIGSTOP) from a frame it began until the capture is
+        // checked: a level's time runs only in its frames, so however long a capture takes,
+        // the level goes on by a frame or a few between two.
         std::optional<Screenshot> WaitFor(const std::string& aName, const std::function<bool(const Screenshot&)>& aCheck,
-                                          std::chrono::milliseconds aLimit);
+                                          std::chrono::milliseconds aLimit, bool aFrameByFrame = false);
         const Screenshot& GetLastCapture() const { return myLastCapture; }
 
         // The game window's X id, once WaitForWindow found it.

@@ -183,34 +183,31 @@ TEST(VideoAudioOut, DiskDriverPlaysEveryFullBufferInOrder)
 {
     VideoTest::TempFolder folder("audioout");
     const auto file = folder / "out.raw";
-    std::vector<char> expected;
-    const auto nonZero = [](char c) { return c != 0; };
+    // No byte written is 0: what the device played, its silence left out.
+    const auto played = [&] { std::string bytes = TestSupport::ReadBytes(file); std::erase(bytes, '\0'); return bytes; };
+    std::vector<std::uint8_t> data(4096 * 5 + 100);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(1 + i % 199);
     {
         VideoTest::ScopedAudioDriver driver("disk", file);
         const Plat::WaveOut::WaveFormat format = Pcm44k();
         Kiln::VideoAudioOut out(&format, 3, 4096);
-        std::vector<std::uint8_t> data(4096 * 5 + 100);
-        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(1 + i % 199);
-        // Odd-sized writes cross buffer boundaries.
-        std::size_t at = 0;
-        for (std::int32_t piece : { 1000, 5000, 3, 9000, 5577 })
-        {
-            out.Write(data.data() + at, piece);
-            at += static_cast<std::size_t>(piece);
-        }
-        ASSERT_EQ(at, data.size());
+        // Odd-sized writes cross buffer boundaries. The first buffer goes out alone and plays
+        // out into silence, as whenever a writer on a loaded machine falls behind the device.
+        out.Write(data.data(), 1000);
+        out.Write(data.data() + 1000, 5000);
+        out.Write(data.data() + 6000, 3);
+        EXPECT_TRUE(KilnTest::PollUntil([] {}, [&] {
+            const std::string bytes = TestSupport::ReadBytes(file);
+            return !bytes.empty() && bytes.back() == '\0' && bytes.size() - static_cast<std::size_t>(std::ranges::count(bytes, '\0')) >= 4096;
+        }));
+        out.Write(data.data() + 6003, 9000);
+        out.Write(data.data() + 15003, 5577);
         EXPECT_EQ(out.GetBuffersWritten(), 5u);
-        expected.assign(data.begin(), data.begin() + 4096 * 5);
-        // No byte written is 0: the ring has played out once the file holds that many others.
-        EXPECT_TRUE(KilnTest::PollUntil([] {}, [&] { return std::ranges::count_if(TestSupport::ReadBytes(file), nonZero) >= std::ssize(expected); }));
+        EXPECT_TRUE(KilnTest::PollUntil([] {}, [&] { return played().size() >= 4096 * 5; }));
     }
-
-    const std::string played = TestSupport::ReadBytes(file);
-    auto begin = std::find_if(played.begin(), played.end(), nonZero);
-    ASSERT_GE(played.end() - begin, static_cast<std::ptrdiff_t>(expected.size()));
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), begin));
-    // The 100 bytes of the unfinished buffer never reached the device.
-    EXPECT_TRUE(std::all_of(begin + static_cast<std::ptrdiff_t>(expected.size()), played.end(), [](char c) { return c == 0; }));
+    // Every full buffer in order, whatever silence came between them; the 100 bytes of the
+    // unfinished buffer never reached the device.
+    EXPECT_TRUE(played() == std::string(data.begin(), data.begin() + 4096 * 5));
 }
 
 TEST(VideoAudioOut, WithoutADeviceWritesAreDroppedInsteadOfWaitingForever)
