@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -186,31 +187,27 @@ TEST_F(GameShellTest, TheSplashScreenLeadsToTheMainMenuAfterNineAndAHalfSecondsA
 
 TEST_F(GameShellTest, StartupListsTexturesThroughTheCheckedReaderAndCountsThemMadeOnlyAtAnUpdate)
 {
-    std::filesystem::path mainPage = Kiln::impl::GetGameAssetsPath() / "scenes" / "mainmenu.ksc.leveldata";
-    const std::vector<std::string> pictures = StartupLoader::ListSceneTextures(Plat::Runtime::ResolveCase(mainPage));
+    const std::vector<std::string> pictures =
+        StartupLoader::ListSceneTextures(Plat::Runtime::ResolveCase(Kiln::impl::GetGameAssetsPath() / "scenes" / "mainmenu.ksc.leveldata"));
     ASSERT_GE(pictures.size(), 2u);
-    // Two objects naming a picture each, one nested far deeper than a worker thread's stack
-    // would survive walking, one not JSON: the lister's thread lists the two and goes on.
+    // Two objects naming a picture each, one not JSON, one nested far deeper than a worker
+    // thread's stack would survive walking: the lister's thread lists the two and goes on.
     KilnTest::UniqueTempFolder folder("startup_list");
     folder.WriteFile("a1", R"({"name": "a", "properties": [{"value": ")" + pictures[0] + R"("}]})");
     folder.WriteFile("a2", R"({"name": "b", "value": [[")" + pictures[1] + R"("]]})");
-    folder.WriteFile("deep", std::string(2'000'000, '[') + std::string(2'000'000, ']'));
     folder.WriteFile("broken", "{\"name\": ");
+    folder.WriteFile("deep", std::string(2'000'000, '[') + std::string(2'000'000, ']'));
     std::vector<std::string> listed;
     std::thread([&] { listed = StartupLoader::ListSceneTextures(folder.GetPath()); }).join();
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{std::min(pictures[0], pictures[1]), std::max(pictures[0], pictures[1])}));
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(pictures.begin(), pictures.begin() + 2));
 
-    // Ready only once an Update has made what was listed: the list finishing between two
-    // Updates does not make the queued files ready.
+    // Ready only once an Update has made what was listed, however soon the list is done.
     std::filesystem::remove(folder.GetPath() / "deep");
     Kiln::TextureManager& textures = *(*myEngine)->GetTextureManager();
     StartupLoader loader;
     loader.PrefetchTextures(textures, {folder.GetPath().string()}, {});
-    bool readyUnmade = false;
     for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
-        readyUnmade = readyUnmade || loader.TexturesReady();
-    EXPECT_FALSE(readyUnmade);
+        ASSERT_FALSE(loader.TexturesReady()) << "ready before any Update";
     ASSERT_TRUE(KilnTest::PollUntil([&] { loader.Update(size_t(1) << 30, 0.0); }, [&] { return loader.TexturesReady(); }));
     const size_t cached = textures.GetCacheSize();
     for (const std::string& path : listed)

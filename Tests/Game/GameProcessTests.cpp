@@ -253,12 +253,8 @@ TEST_F(GameProcess, ABadSettingsFileEndsTheRunWithOneLineNamingItAndStatusOne)
     {
         std::ofstream(settings, std::ios::trunc) << document;
         Spawn();
-        const int status = WaitForExit(RunHangGuard);
-        ASSERT_NE(status, -1);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        const std::string err = ReadFile(myRoot / "err.txt");
-        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // exactly one line
+        std::string err;
+        ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
         EXPECT_NE(err.find(settings.string()), std::string::npos) << err;
         EXPECT_NE(err.find(problem), std::string::npos) << err;
         EXPECT_EQ(err.rfind("Game: ", 0), 0u) << err;
@@ -280,12 +276,8 @@ TEST_F(GameProcess, AFailedStartOrAMissingMainMenuEndsWithStatusOneAndOneLineNam
     {
         ASSERT_TRUE(fs::remove_all(removed) > 0) << removed;
         Spawn();
-        const int status = WaitForExit(RunHangGuard);
-        ASSERT_NE(status, -1) << "the game kept running: " << named;
-        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << named;
-        const std::string err = ReadFile(myRoot / "err.txt");
-        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // exactly one line
+        std::string err;
+        ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
         EXPECT_NE(err.find(named), std::string::npos) << err;
         EXPECT_EQ(ReadFile(myRoot / "out.txt"), "argc => 1\n");
     }
@@ -331,43 +323,30 @@ TEST_F(GameProcess, ABrokenControllerSceneEndsTheRunWithOneLineNamingTheObjectsF
     }
 }
 
-TEST_F(GameProcess, ABrokenMenuPageReadBehindTheSplashEndsTheRunWithOneLineAndStatusOne)
+TEST_F(GameProcess, BrokenContentReadBehindTheSplashEndsTheRunInOneLineAndNeverByASignalOfItsOwn)
 {
-    // A button file cut short, then one nested far deeper than any reader allows: the main
-    // page is read (and its pictures listed on a worker) while the splash plays.
-    const fs::path file = myRoot / "bin" / "assets" / "game" / "scenes" / "mainmenu.ksc.leveldata" / "1a2b3c4d-0000-4000-8000-0000000000b2";
-    for (const std::string& text : {std::string(R"({"name": "6. Broken", "object-definition": "Button", "properties": [)"),
-                                    R"({"name": "6. Deep", "object-definition": "Button", "properties": [], "x": )" +
-                                        std::string(50'000, '[') + std::string(50'000, ']') + "}"})
-    {
-        std::ofstream(file, std::ios::trunc) << text;
-        Spawn();
-        std::string err;
-        ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
-        EXPECT_NE(err.find(file.string()), std::string::npos) << err;
-    }
-}
-
-TEST_F(GameProcess, BrokenContentRefusedWhileTheGameIsEndedAtAnyMomentNeverEndsItByASignalOfItsOwn)
-{
-    // A main page cut short, or a controller's object: refused while the start-up's threads
-    // read pictures and build fonts, with SIGTERM sent at moments spread over the start (or
-    // not at all). Every thread must be gone before the process is.
+    // A main page's button cut short, one nested far deeper than any reader allows (its
+    // pictures are listed on a worker), a controller's object cut short: refused while the
+    // start-up's threads read pictures and build fonts, with SIGTERM sent at moments spread
+    // over the start, then not at all. Every thread must be gone before the process is.
     const fs::path game = myRoot / "bin" / "assets" / "game";
     const fs::path page = game / "scenes" / "mainmenu.ksc.leveldata" / "1a2b3c4d-0000-4000-8000-0000000000b3";
     const fs::path controller = game / "animations" / "controllers" / "A_Player.ksc.leveldata" / "1a2b3c4d-0000-4000-8000-0000000000b4";
+    const std::string cut = R"({"name": "Broken", "object-definition": "Button", "properties": [)";
+    const std::pair<fs::path, std::string> contents[] = {
+        {page, cut}, {page, cut + "], \"x\": " + std::string(50'000, '[') + std::string(50'000, ']') + "}"}, {controller, cut}};
     ASSERT_TRUE(fs::is_directory(controller.parent_path()));
     for (int run = 0; run < 12; ++run)
     {
         SCOPED_TRACE("run " + std::to_string(run));
-        const fs::path& broken = run % 2 == 0 ? page : controller;
+        const auto& [broken, text] = contents[run % 3];
         fs::remove(page);
         fs::remove(controller);
-        std::ofstream(broken) << R"({"name": "Broken", "object-definition": )";
+        std::ofstream(broken) << text;
         Spawn();
-        if (run != 11)
+        if (run < 9)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(130 * run));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150 * run));
             myGame.Signal(SIGTERM);
         }
         const int status = WaitForExit(RunHangGuard);

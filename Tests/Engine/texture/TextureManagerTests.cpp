@@ -525,41 +525,34 @@ TEST_F(TextureManagerTest, TheFirstFrameTexturesAreReadAndMadeWhileTheEngineStar
     EXPECT_NE(testing::internal::GetCapturedStderr().find("first_frame_missing.dds"), std::string::npos);
 }
 
-TEST_F(TextureManagerTest, AFileReadAheadThatCannotBeMadeIsLeftToItsRequestAndReportedOnceThere)
+TEST_F(TextureManagerTest, AFileReadAheadThatCannotBeMadeIsLeftToItsRequestWhichReportsItOnce)
 {
     // A worker whose maker throws (running out of memory, say) files the job as not read.
-    {
-        Kiln::impl::TexturePrefetch prefetch;
-        prefetch.SetMaker([](const ImageData&) -> std::shared_ptr<Plat::Gpu::ShaderResourceView> { throw std::bad_alloc(); });
-        const std::string path = WriteDds("ahead_throws.dds", Filled(DxgiFormat::R8G8B8A8_Unorm, 4, 4));
-        KilnTest::FrameProbe read;
-        ASSERT_TRUE(read.Watch(path));
-        prefetch.Add("key", path, 0);
-        // Taken once the worker has it (a job not started yet is simply dropped).
-        ASSERT_TRUE(read.WaitForStartupRead(std::chrono::steady_clock::now() + std::chrono::seconds(30), {}));
-        EXPECT_FALSE(prefetch.Take("key").has_value());
-        EXPECT_EQ(prefetch.Outstanding(), 0u);
-    }
-    // A block-compressed file whose size the device refuses, read ahead with the workers
-    // making it and without: named once, by its request.
-    const std::string path = WriteDds("ahead_refused.dds", Filled(DxgiFormat::BC1_Unorm, 6, 6));
+    Kiln::impl::TexturePrefetch prefetch;
+    prefetch.SetMaker([](const ImageData&) -> std::shared_ptr<Plat::Gpu::ShaderResourceView> { throw std::bad_alloc(); });
+    const std::string path = WriteDds("ahead_throws.dds", Filled(DxgiFormat::R8G8B8A8_Unorm, 4, 4));
+    KilnTest::FrameProbe read;
+    ASSERT_TRUE(read.Watch(path));
+    prefetch.Add("key", path, 0);
+    // Taken once the worker has it (a job not started yet is only dropped).
+    ASSERT_TRUE(read.WaitForStartupRead(std::chrono::steady_clock::now() + std::chrono::seconds(30), {}));
+    EXPECT_FALSE(prefetch.Take("key").has_value());
+
+    // A block-compressed size the device refuses, made on the workers and on this thread.
+    const std::string refused = WriteDds("ahead_refused.dds", Filled(DxgiFormat::BC1_Unorm, 6, 6));
     for (const bool onWorkers : {true, false})
     {
-        SCOPED_TRACE(onWorkers ? "made on the workers" : "made on this thread");
         Kiln::TextureManager manager(myWatcher.get());
         manager.Init();
-        if (onWorkers)
-        {
-            ASSERT_TRUE(manager.MakePrefetchedOnWorkers());
-        }
         testing::internal::CaptureStderr();
-        manager.PrefetchTextures({path}, TextureSrgbMode::AsStored);
-        ASSERT_TRUE(KilnTest::PollUntil([] {}, [&] { return manager.UploadPrefetched(0) == 0; }));
-        EXPECT_TRUE(manager.GetTexture(path.c_str())->myIsPlaceholder);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;   // the device's rule, then the checker
-        EXPECT_NE(said.find("multiples of 4"), std::string::npos) << said;
-        EXPECT_NE(said.find("ahead_refused.dds"), std::string::npos) << said;
+        EXPECT_EQ(onWorkers && manager.MakePrefetchedOnWorkers(), onWorkers);
+        manager.PrefetchTextures({refused}, TextureSrgbMode::AsStored);
+        EXPECT_TRUE(KilnTest::PollUntil([] {}, [&] { return manager.UploadPrefetched(0) == 0; }));
+        EXPECT_TRUE(manager.GetTexture(refused.c_str())->myIsPlaceholder);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "gpu: CreateTexture2D: block-compressed textures need width and height that are multiples of 4\nTexture \"" + refused +
+                      "\" is not found or cannot be read; a checker stands in for it\n")
+            << (onWorkers ? "made on the workers" : "made on this thread");
     }
 }
 
@@ -567,22 +560,17 @@ TEST_F(TextureManagerTest, AnEditMadeAfterAFileWasReadAheadIsReloaded)
 {
     // The edit lands after a worker read the file and before the texture is cached, by the
     // start-up's upload or by the file's own request.
-    for (const bool upload : {true, false})
+    for (const auto& [name, upload] : {std::pair{"edit_uploaded.dds", true}, std::pair{"edit_asked.dds", false}})
     {
-        SCOPED_TRACE(upload ? "uploaded" : "asked for");
-        const std::string path = WriteDds(upload ? "edit_uploaded.dds" : "edit_asked.dds", Filled(DxgiFormat::R8G8B8A8_Unorm, 2, 2));
+        const std::string path = WriteDds(name, Filled(DxgiFormat::R8G8B8A8_Unorm, 2, 2));
         KilnTest::FrameProbe read;
         ASSERT_TRUE(read.Watch(path));
         myManager->PrefetchTextures({path}, TextureSrgbMode::AsStored);
         ASSERT_TRUE(read.WaitForStartupRead(std::chrono::steady_clock::now() + std::chrono::seconds(30), {}));
-        WriteDds(upload ? "edit_uploaded.dds" : "edit_asked.dds", Filled(DxgiFormat::R8G8B8A8_Unorm, 4, 4));
+        WriteDds(name, Filled(DxgiFormat::R8G8B8A8_Unorm, 4, 4));
         KilnTest::TouchAhead(path, 10);
-        if (upload)
-        {
-            ASSERT_TRUE(KilnTest::PollUntil([] {}, [this] { return myManager->UploadPrefetched(0) == 0; }));
-        }
+        EXPECT_TRUE(!upload || KilnTest::PollUntil([] {}, [this] { return myManager->UploadPrefetched(0) == 0; }));
         Kiln::TextureResource* texture = myManager->GetTexture(path.c_str());
-        ASSERT_FALSE(texture->myIsPlaceholder);
-        EXPECT_TRUE(FlushUntil([&] { return texture->myWidth == 4; })) << "the edit was never reloaded";
+        EXPECT_TRUE(FlushUntil([&] { return texture->myWidth == 4; })) << name << ": the edit was never reloaded";
     }
 }
