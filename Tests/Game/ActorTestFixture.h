@@ -5,12 +5,10 @@
 // the suggested tuning. Each sheet has its own colour so pictures tell them apart.
 #include "GameContentFixture.h"
 
-#include "Message.h"
 #include "Player.h"
 #include "PlayerTestContent.h"
-#include "PostMaster.h"
 #include "StationaryEnemy.h"
-#include "Subscriber.h"
+#include "TestBus.h"
 
 #include "forge/math/Vector.h"
 
@@ -26,18 +24,7 @@ namespace ActorTest
     class MessageRecorder : public Subscriber
     {
     public:
-        explicit MessageRecorder(std::vector<MessageType> someTypes) : myTypes(std::move(someTypes))
-        {
-            for (MessageType type : myTypes)
-                PostMaster::GetInstance().Subscribe(type, this);
-        }
-        ~MessageRecorder() override
-        {
-            for (MessageType type : myTypes)
-                PostMaster::GetInstance().Unsubscribe(type, this);
-        }
-        MessageRecorder(const MessageRecorder&) = delete;
-        MessageRecorder& operator=(const MessageRecorder&) = delete;
+        explicit MessageRecorder(std::vector<MessageType> someTypes) : mySubscription(this, std::move(someTypes)) {}
 
         void Receive(const Message& aMessage) override { myReceived.push_back(aMessage.type); }
 
@@ -52,15 +39,10 @@ namespace ActorTest
         std::vector<MessageType> myReceived;
 
     private:
-        std::vector<MessageType> myTypes;
+        TestBus::Subscription mySubscription;
     };
 
-    inline void Post(MessageType aType)
-    {
-        Message message;
-        message.type = aType;
-        PostMaster::GetInstance().SendMessage(message);
-    }
+    inline void Post(MessageType aType) { PostMaster::Send(aType); }
 
     class ActorTest : public GameTest::EngineContentTest
     {

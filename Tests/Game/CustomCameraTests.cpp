@@ -18,13 +18,6 @@ namespace
         EXPECT_NEAR(anActual.y, anExpected.y, aTolerance);
         EXPECT_NEAR(anActual.z, anExpected.z, aTolerance);
     }
-
-    void SendRestoreState()
-    {
-        Message message;
-        message.type = MessageType::RestoreState;
-        PostMaster::GetInstance().SendMessage(message);
-    }
 }
 
 TEST(CustomCamera, AnchorLagsExponentiallyAndTheViewLeadsTheMotion)
@@ -85,7 +78,7 @@ TEST(CustomCamera, RestoreStateSnapsTheNextUpdateOntoTheTarget)
     camera.SetAnchor({5000, 0, 0});
     camera.SetTarget({0, 300, 0});
     camera.GetTransform()(0, 0) = 0.5f;   // rotation rows are not the camera's business
-    SendRestoreState();
+    PostMaster::Send(MessageType::RestoreState);
     EXPECT_TRUE(camera.IsSnapPending());
     camera.SetUpdatedFlag(false);
     camera.Update(0.016f);
@@ -107,7 +100,7 @@ TEST(CustomCamera, ADestroyedCameraLeavesTheBus)
         CustomCamera gone;
     }
     CustomCamera camera;
-    SendRestoreState();   // would reach freed memory if the first camera stayed subscribed
+    PostMaster::Send(MessageType::RestoreState);   // would reach freed memory if the first camera stayed subscribed
     EXPECT_TRUE(camera.IsSnapPending());
 }
 

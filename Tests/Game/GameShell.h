@@ -12,12 +12,10 @@
 #include "GameWorld.h"
 #include "InputMapper.h"
 #include "MenuManager.h"
-#include "Message.h"
 #include "Player.h"
-#include "PostMaster.h"
 #include "Sound.h"
 #include "Splashscreen.h"
-#include "Subscriber.h"
+#include "TestBus.h"
 
 #include "forge/audio/AudioOut.h"
 #include "forge/engine/Engine.h"
@@ -64,16 +62,6 @@ namespace GameTest
             float value;
         };
 
-        MessageLog()
-        {
-            for (int type = 19; type <= 28; ++type)
-                PostMaster::GetInstance().Subscribe(static_cast<MessageType>(type), this);
-        }
-        ~MessageLog() override
-        {
-            for (int type = 19; type <= 28; ++type)
-                PostMaster::GetInstance().Unsubscribe(static_cast<MessageType>(type), this);
-        }
         void Receive(const Message& aMessage) override
         {
             myEntries.push_back({aMessage.type, aMessage.text ? aMessage.text : "", aMessage.value});
@@ -89,15 +77,12 @@ namespace GameTest
         void Clear() { myEntries.clear(); }
 
         std::vector<Entry> myEntries;
+
+    private:
+        TestBus::Subscription mySubscription{this, TestBus::Types(19, 28)};
     };
 
-    inline void Send(MessageType aType, float aValue = 0.0f)
-    {
-        Message message;
-        message.type = aType;
-        message.value = aValue;
-        PostMaster::GetInstance().SendMessage(message);
-    }
+    inline void Send(MessageType aType, float aValue = 0.0f) { TestBus::Send(aType, aValue); }
 
     // Channels of the sound bank's clip loaded from aPath.
     inline size_t ChannelsOf(const char* aPath)

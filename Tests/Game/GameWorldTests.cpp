@@ -3,10 +3,9 @@
 // pyramid, the light pass around the player and the levels that cannot be played.
 #include "GameWorldFixture.h"
 
-#include "Message.h"
 #include "Player.h"
-#include "PostMaster.h"
 #include "Sound.h"
+#include "TestBus.h"
 
 #include "forge/audio/AudioOut.h"
 #include "forge/engine/Engine.h"
@@ -144,15 +143,7 @@ namespace
             for (const char* clip : {"Sound/SFX_EnemyBlob.mp3", "Sound/SFX_EnemyHands.mp3", "Sound/SFX_Enemy_Boss.mp3"})
                 mySamples.push_back(Kiln::AudioOut::GetInstance()->FindSample(Kiln::Settings::ResolveAssetPath(clip)));
             GameWorldFrame::SetUp();
-            SendVolume(MessageType::SfxVolume, 0.5f);
-        }
-
-        static void SendVolume(MessageType aType, float aValue)
-        {
-            Message message;
-            message.type = aType;
-            message.value = aValue;
-            PostMaster::GetInstance().SendMessage(message);
+            TestBus::Send(MessageType::SfxVolume, 0.5f);
         }
 
         // Volume of the newest channel of clip 0 (walkers), 1 (hands) or 2 (boss); -1 when none plays.

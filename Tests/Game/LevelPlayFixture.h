@@ -11,13 +11,11 @@
 #include "GameWorld.h"
 #include "InputEvent.h"
 #include "InputMapper.h"
-#include "Message.h"
 #include "ParticleRegistry.h"
 #include "Player.h"
-#include "PostMaster.h"
 #include "Sound.h"
 #include "State.h"
-#include "Subscriber.h"
+#include "TestBus.h"
 
 #include "forge/input/InputManager.h"
 
@@ -104,16 +102,6 @@ namespace LevelPlay
     class MessageCounter : public Subscriber
     {
     public:
-        MessageCounter()
-        {
-            for (int type = 0; type <= 23; ++type)
-                PostMaster::GetInstance().Subscribe(static_cast<MessageType>(type), this);
-        }
-        ~MessageCounter() override
-        {
-            for (int type = 0; type <= 23; ++type)
-                PostMaster::GetInstance().Unsubscribe(static_cast<MessageType>(type), this);
-        }
         void Receive(const Message& aMessage) override
         {
             ++myCounts[aMessage.type];
@@ -129,6 +117,7 @@ namespace LevelPlay
 
     private:
         std::map<MessageType, int> myCounts;
+        TestBus::Subscription mySubscription{this, TestBus::Types(0, 23)};
     };
 
     class LevelPlayTest : public ::testing::Test

@@ -8,12 +8,10 @@
 #include "CustomCamera.h"
 #include "Enemy.h"
 #include "InputEvent.h"
-#include "Message.h"
 #include "ParticleRegistry.h"
 #include "Player.h"
 #include "PlayerTestContent.h"
-#include "PostMaster.h"
-#include "Subscriber.h"
+#include "TestBus.h"
 
 #include "Support/ScopedEngine.h"
 
@@ -89,21 +87,6 @@ namespace PlayerTest
     class MessageLog : public Subscriber
     {
     public:
-        static constexpr MessageType WATCHED[] = {
-            MessageType::SaveState,  MessageType::RestoreState, MessageType::Dash,         MessageType::Jump,
-            MessageType::Land,       MessageType::DoubleJump,   MessageType::PlayerDied,   MessageType::PlayerHurt,
-            MessageType::PlayerHealed, MessageType::FootstepsStart, MessageType::FootstepsStop};
-
-        MessageLog()
-        {
-            for (MessageType type : WATCHED)
-                PostMaster::GetInstance().Subscribe(type, this);
-        }
-        ~MessageLog() override
-        {
-            for (MessageType type : WATCHED)
-                PostMaster::GetInstance().Unsubscribe(type, this);
-        }
         void Receive(const Message& aMessage) override
         {
             const bool footsteps = aMessage.type == MessageType::FootstepsStart || aMessage.type == MessageType::FootstepsStop;
@@ -124,6 +107,11 @@ namespace PlayerTest
 
     private:
         std::optional<MessageType> myLastFootsteps;
+        TestBus::Subscription mySubscription{
+            this,
+            {MessageType::SaveState, MessageType::RestoreState, MessageType::Dash, MessageType::Jump, MessageType::Land,
+             MessageType::DoubleJump, MessageType::PlayerDied, MessageType::PlayerHurt, MessageType::PlayerHealed,
+             MessageType::FootstepsStart, MessageType::FootstepsStop}};
     };
 
     class PlayerWorld : public ::testing::Test
@@ -217,13 +205,7 @@ namespace PlayerTest
                 Step(aDeltaTime);
         }
 
-        static void Post(MessageType aType, Kiln::Vector3<float> aPosition = {})
-        {
-            Message message;
-            message.type = aType;
-            message.position = aPosition;
-            PostMaster::GetInstance().SendMessage(message);
-        }
+        static void Post(MessageType aType, Kiln::Vector3<float> aPosition = {}) { TestBus::Send(aType, 0.0f, nullptr, aPosition); }
 
         static inline KilnTest::ScopedEngine* theEngine = nullptr;
         Kiln::Texture* mySheet = nullptr;

@@ -14,12 +14,10 @@
 #include "DoorButton.h"
 #include "GameContentFixture.h"
 #include "InputEvent.h"
-#include "Message.h"
 #include "ParticleRegistry.h"
 #include "Player.h"
 #include "PlayerTestContent.h"
-#include "PostMaster.h"
-#include "Subscriber.h"
+#include "TestBus.h"
 #include "Upgrade.h"
 
 #include "Engine/drawers/RenderTestHelpers.h"
@@ -58,16 +56,6 @@ namespace PropTest
             Vec3 position;
         };
 
-        MessageLog()
-        {
-            for (int32_t type = 0; type < MESSAGE_TYPE_COUNT; ++type)
-                PostMaster::GetInstance().Subscribe(static_cast<MessageType>(type), this);
-        }
-        ~MessageLog() override
-        {
-            for (int32_t type = 0; type < MESSAGE_TYPE_COUNT; ++type)
-                PostMaster::GetInstance().Unsubscribe(static_cast<MessageType>(type), this);
-        }
         void Receive(const Message& aMessage) override { myEntries.push_back({aMessage.type, aMessage.position}); }
 
         size_t Count(MessageType aType) const
@@ -90,6 +78,9 @@ namespace PropTest
         void Clear() { myEntries.clear(); }
 
         std::vector<Entry> myEntries;
+
+    private:
+        TestBus::Subscription mySubscription{this, TestBus::Types(0, MESSAGE_TYPE_COUNT - 1)};
     };
 
     class PropWorld : public GameTest::EngineContentTest
@@ -252,13 +243,7 @@ namespace PropTest
                 Step(aDeltaTime);
         }
 
-        static void Post(MessageType aType, Vec3 aPosition = {})
-        {
-            Message message;
-            message.type = aType;
-            message.position = aPosition;
-            PostMaster::GetInstance().SendMessage(message);
-        }
+        static void Post(MessageType aType, Vec3 aPosition = {}) { TestBus::Send(aType, 0.0f, nullptr, aPosition); }
 
         // The particles filed under a texture path.
         static size_t ParticlesOf(Kiln::StringId aTexturePath)

@@ -1,6 +1,5 @@
-#include "Message.h"
-#include "PostMaster.h"
 #include "Sound.h"
+#include "TestBus.h"
 
 #include "forge/audio/AudioOut.h"
 #include "forge/settings/Settings.h"
@@ -70,14 +69,7 @@ namespace
             Send(MessageType::SfxVolume, 0.5f);
         }
 
-        static void Send(MessageType aType, float aValue = 0.0f, const char* aText = nullptr)
-        {
-            Message m;
-            m.type = aType;
-            m.value = aValue;
-            m.text = aText;
-            PostMaster::GetInstance().SendMessage(m);
-        }
+        static void Send(MessageType aType, float aValue = 0.0f, const char* aText = nullptr) { TestBus::Send(aType, aValue, aText); }
 
         static std::string PathOf(size_t aClip) { return Kiln::Settings::ResolveAssetPath(kClips[aClip].first); }
         static uint32_t SampleOf(size_t aClip) { return Kiln::AudioOut::GetInstance()->FindSample(PathOf(aClip)); }
@@ -119,8 +111,8 @@ namespace
     // Toggles mute back when a test ends, even a failing one.
     struct MuteScope
     {
-        MuteScope() { Message m; m.type = MessageType::ToggleMute; PostMaster::GetInstance().SendMessage(m); }
-        ~MuteScope() { Message m; m.type = MessageType::ToggleMute; PostMaster::GetInstance().SendMessage(m); }
+        MuteScope() { PostMaster::Send(MessageType::ToggleMute); }
+        ~MuteScope() { PostMaster::Send(MessageType::ToggleMute); }
     };
 }
 
