@@ -50,7 +50,7 @@ TEST_F(ImporterTest, MissingFileIsReportedByBothLoads)
 TEST_F(ImporterTest, FailingExistenceCheckIsTheFileSystemErrorForExists)
 {
     // A name longer than the system allows cannot even be checked.
-    const std::string path = (myFolder.Path() / std::string(300, 'n')).string() + ".fbx";
+    const std::string path = (myFolder.GetPath() / std::string(300, 'n')).string() + ".fbx";
     for (int load = 0; load < 2; ++load)
     {
         LastError = "before";

@@ -8,12 +8,9 @@ extern "C"
 #include <libavutil/opt.h>
 }
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <numbers>
-#include <unistd.h>
 
 namespace VideoTest
 {
@@ -346,20 +343,5 @@ namespace VideoTest
     {
         WriteVariable("SDL_AUDIODRIVER", myDriver);
         WriteVariable("SDL_DISKAUDIOFILE", myFile);
-    }
-
-    TempFolder::TempFolder(const std::string& aTag)
-    {
-        static std::atomic<int> counter{ 0 };
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        myPath = std::filesystem::temp_directory_path()
-            / ("kiln_" + aTag + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(stamp));
-        std::filesystem::create_directories(myPath);
-    }
-
-    TempFolder::~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(myPath, ignored);
     }
 }

@@ -2,6 +2,8 @@
 // Writes small video files for the video tests: every picture carries its frame number as
 // eight black-or-white bars across the top half (bit 0 leftmost) and a stream colour
 // across the bottom half, so a test that reads pixels back knows which frame it sees.
+#include "Support/UniqueTempFolder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -54,18 +56,5 @@ namespace VideoTest
         std::optional<std::string> myFile;
     };
 
-    // A folder of its own under the system temp folder, removed on destruction.
-    class TempFolder
-    {
-    public:
-        explicit TempFolder(const std::string& aTag);
-        ~TempFolder();
-        TempFolder(const TempFolder&) = delete;
-        TempFolder& operator=(const TempFolder&) = delete;
-        const std::filesystem::path& Path() const { return myPath; }
-        std::filesystem::path operator/(const std::string& aName) const { return myPath / aName; }
-
-    private:
-        std::filesystem::path myPath;
-    };
+    using TempFolder = KilnTest::UniqueTempFolder;
 }

@@ -17,6 +17,7 @@ namespace KilnTest
         UniqueTempFolder& operator=(const UniqueTempFolder&) = delete;
 
         const std::filesystem::path& GetPath() const { return myPath; }
+        std::filesystem::path operator/(const std::string& aName) const { return myPath / aName; }
 
         // Writes aText to the file at aRelativePath, creating the folders on the way.
         std::filesystem::path WriteFile(const std::filesystem::path& aRelativePath, std::string_view aText) const;

@@ -318,7 +318,7 @@ TEST_F(ModelDrawerTest, ThePbrShadersLightTheCubeFromTheEnvironment)
 TEST_F(ModelDrawerTest, ASkinnedBarPosed90DegreesAboutItsMiddleJointBendsOnScreen)
 {
     UseOrthographicCamera();
-    const std::string path = ModelTest::WriteFbx(myFolder.Path() / "bar.fbx", ModelTest::BentBar(90.0f)).string();
+    const std::string path = ModelTest::WriteFbx(myFolder.GetPath() / "bar.fbx", ModelTest::BentBar(90.0f)).string();
     Kiln::AnimatedModelInstance bar = myFactory->GetAnimatedModelInstance(path);
     ASSERT_NE(bar.GetModel(), nullptr);
     ModelShader& shader = *myDrawer->GetShader(ModelDrawer::ANIMATED);
@@ -379,7 +379,7 @@ TEST_F(ModelDrawerTest, AnFbxModelFromTheFactoryDraws)
     quad.myColors.assign(4, {1.0f, 0.0f, 0.0f, 1.0f});
     spec.myMeshes = {quad};
     const Kiln::ModelInstance instance =
-        myFactory->GetModelInstance(ModelTest::WriteFbx(myFolder.Path() / "red.fbx", spec).string());
+        myFactory->GetModelInstance(ModelTest::WriteFbx(myFolder.GetPath() / "red.fbx", spec).string());
     ASSERT_NE(instance.GetModel(), nullptr);
     myDrawer->Draw(instance);
 

@@ -6,19 +6,16 @@
 #include "Platform/gpu/Context.h"
 #include "Platform/gpu/Device.h"
 #include "Platform/gpu/Trace.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace SpriteTest
 {
@@ -94,36 +91,7 @@ namespace SpriteTest
         }
     };
 
-    // A folder of its own for one test, removed afterwards.
-    class TempFolder
-    {
-    public:
-        TempFolder()
-        {
-            std::random_device random;
-            myPath = std::filesystem::temp_directory_path() /
-                     ("kiln_sprites_" + std::to_string(::getpid()) + "_" + std::to_string(random()));
-            std::filesystem::create_directories(myPath);
-        }
-        ~TempFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(myPath, ignored);
-        }
-        const std::filesystem::path& Path() const { return myPath; }
-
-        // Writes aText to aName inside the folder; returns the full path.
-        std::filesystem::path Write(const std::string& aName, const std::string& aText) const
-        {
-            const std::filesystem::path file = myPath / aName;
-            std::filesystem::create_directories(file.parent_path());
-            std::ofstream(file, std::ios::binary) << aText;
-            return file;
-        }
-
-    private:
-        std::filesystem::path myPath;
-    };
+    using TempFolder = KilnTest::UniqueTempFolder;
 
     // An RGBA8 texture from texels given top row first (red in the lowest byte).
     inline std::unique_ptr<Kiln::Texture> MakeTexture(uint32_t aWidth, uint32_t aHeight, const std::vector<uint32_t>& someTexels)

@@ -91,13 +91,13 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
     // A cooked folder of its own, named by a settings file of its own.
     TempFolder cooked;
     const fs::path realCooked = Plat::Runtime::ExecutableDirectory() / "assets/cooked";
-    fs::copy(realCooked, cooked.Path(), fs::copy_options::recursive);
-    const std::string settingsName = "sprites_" + cooked.Path().filename().string() + ".json";
+    fs::copy(realCooked, cooked.GetPath(), fs::copy_options::recursive);
+    const std::string settingsName = "sprites_" + cooked.GetPath().filename().string() + ".json";
     const fs::path settingsFile = Plat::Runtime::ExecutableDirectory() / "settings" / settingsName;
     {
         std::ofstream file(settingsFile);
         file << R"({"assets_path": {"engine": "assets/engine", "game": "assets/game", "cooked": ")"
-             << cooked.Path().string() << R"("}})";
+             << cooked.GetPath().string() << R"("}})";
     }
     const auto start = [&] {
         return std::make_unique<KilnTest::ScopedEngine>([&](Kiln::EngineConfiguration& aConfig) {
@@ -117,8 +117,8 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
 
     // The line drawer's shader is missing, which does not stop the start; a later failure
     // that is not a shader's does not take its name, nor is it left without one.
-    const fs::path lineShader = cooked.Path() / "shaders/lineshader_PS.glsl";
-    const fs::path lineShaderAside = cooked.Path() / "lineshader_PS.aside";
+    const fs::path lineShader = cooked.GetPath() / "shaders/lineshader_PS.glsl";
+    const fs::path lineShaderAside = cooked.GetPath() / "lineshader_PS.aside";
     fs::rename(lineShader, lineShaderAside);
     {
         const auto engine = start();
@@ -135,14 +135,14 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
     }
 
     // Without the tonemap shader, the start ends after the copy effect, naming that shader.
-    ASSERT_TRUE(fs::remove(cooked.Path() / "shaders/PostprocessTonemapPS.glsl"));
+    ASSERT_TRUE(fs::remove(cooked.GetPath() / "shaders/PostprocessTonemapPS.glsl"));
     {
         const auto engine = start();
         fs::remove(settingsFile);
         EXPECT_FALSE(engine->Started());
         ASSERT_NE(Kiln::Engine::GetInstance(), nullptr);
         EXPECT_EQ((*engine)->GetStartFailure(),
-                  "shader \"" + (cooked.Path() / "Shaders/PostprocessTonemapPS.glsl").string() + "\" could not be read");
+                  "shader \"" + (cooked.GetPath() / "Shaders/PostprocessTonemapPS.glsl").string() + "\" could not be read");
         const Kiln::GraphicsEngine* graphics = (*engine)->GetGraphicsEngine();
         ASSERT_NE(graphics, nullptr);
         EXPECT_FALSE(graphics->IsInitialized());

@@ -33,8 +33,8 @@ void main()
         {
             ASSERT_TRUE(myEngine.Started());
             ASSERT_TRUE(myEngine->BeginFrame());
-            myShaderName = (myFolder.Path() / "data_PS").string();
-            myFolder.Write("data_PS.glsl", DATA_SHADER);
+            myShaderName = (myFolder.GetPath() / "data_PS").string();
+            myFolder.WriteFile("data_PS.glsl", DATA_SHADER);
         }
 
         void DrawWith(Kiln::SpriteShader& aShader)

@@ -75,7 +75,7 @@ TEST(VideoAudioOut, OpensAndPlaysWhileTheSoundBankHoldsTheDevice)
 {
     VideoTest::TempFolder folder("bothdummy");
     VideoTest::ScopedAudioDriver driver("dummy");
-    BothOutputs outputs(folder.Path());
+    BothOutputs outputs(folder.GetPath());
     ASSERT_TRUE(outputs.bank->IsInitialised());
 
     // The video's sound plays in its own format at its own rate: eight buffers of 0.1 s
@@ -96,7 +96,7 @@ TEST(VideoAudioOut, TheDiskDriverReceivesTheVideoAndTheSoundBankMixed)
     const auto file = folder / "out.raw";
     {
         VideoTest::ScopedAudioDriver driver("disk", file);
-        BothOutputs outputs(folder.Path());
+        BothOutputs outputs(folder.GetPath());
         ASSERT_TRUE(outputs.bank->IsInitialised());
 
         // Mono at 22,050 Hz: converted to the device's 44,100 Hz stereo.

@@ -677,8 +677,8 @@ TEST_F(FbxScene, AnImporterImportsTwiceAndAFolderIsNoFile)
     EXPECT_GT(myManager->GetBufferPool().GetHeldBytes(), 0u);
 
     Importer* folderImporter = Importer::Create(myManager, "");
-    EXPECT_FALSE(folderImporter->Initialize(folder.Path().string()));
-    EXPECT_EQ(folderImporter->GetStatus().GetErrorString(), "cannot read '" + folder.Path().string() + "'");
+    EXPECT_FALSE(folderImporter->Initialize(folder.GetPath().string()));
+    EXPECT_EQ(folderImporter->GetStatus().GetErrorString(), "cannot read '" + folder.GetPath().string() + "'");
     EXPECT_FALSE(folderImporter->IsFBX());
     folderImporter->Destroy();
 }

@@ -1,8 +1,5 @@
 #include "Support/fbx/FbxTestFiles.h"
 
-#include <atomic>
-#include <unistd.h>
-
 namespace KilnTest
 {
     namespace fs = std::filesystem;
@@ -10,21 +7,6 @@ namespace KilnTest
     fs::path FbxFixture(const std::string& aName)
     {
         return fs::path(KILN_TEST_DATA_DIR) / "fbx" / aName;
-    }
-
-    TempFolder::TempFolder()
-    {
-        static std::atomic<int> counter{0};
-        myPath = fs::temp_directory_path() /
-                 ("kiln_fbx_" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1)));
-        fs::remove_all(myPath);
-        fs::create_directories(myPath);
-    }
-
-    TempFolder::~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(myPath, ignored);
     }
 
     std::string FormName(FbxForm aForm)
@@ -47,7 +29,7 @@ namespace KilnTest
         BinaryFbxOptions options;
         options.version = (aForm == FbxForm::Binary7500 || aForm == FbxForm::Binary7500Zlib) ? 7500 : 7400;
         options.compressArrays = aForm == FbxForm::Binary7400Zlib || aForm == FbxForm::Binary7500Zlib;
-        const fs::path folder = aFolder.Path() / FormName(aForm);
+        const fs::path folder = aFolder.GetPath() / FormName(aForm);
         fs::create_directories(folder);
         const fs::path target = folder / aName;
         ConvertToBinaryFbx(FbxFixture(aName), target, options);

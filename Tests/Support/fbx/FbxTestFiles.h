@@ -1,5 +1,6 @@
 #pragma once
 // Fixture paths, per-test temporary folders and the binary forms of the ASCII fixtures.
+#include "Support/UniqueTempFolder.h"
 #include "Support/fbx/BinaryFbxWriter.h"
 
 #include <filesystem>
@@ -11,21 +12,7 @@ namespace KilnTest
     // Tests/data/fbx/<aName>
     std::filesystem::path FbxFixture(const std::string& aName);
 
-    // A fresh folder unique to this process and object, removed on destruction.
-    class TempFolder
-    {
-    public:
-        TempFolder();
-        ~TempFolder();
-        TempFolder(const TempFolder&) = delete;
-        TempFolder& operator=(const TempFolder&) = delete;
-
-        const std::filesystem::path& Path() const { return myPath; }
-        std::filesystem::path operator/(const std::string& aName) const { return myPath / aName; }
-
-    private:
-        std::filesystem::path myPath;
-    };
+    using TempFolder = UniqueTempFolder;
 
     enum class FbxForm
     {
