@@ -3,26 +3,15 @@
 #include "forge/input/InputManager.h"
 
 #include "Platform/window/MessageQueue.h"
+#include "Support/WindowQueue.h"
 
 #include <gtest/gtest.h>
 
 namespace W = Plat::Window;
 
-namespace
-{
-    bool QuitPosted()
-    {
-        W::Message m;
-        bool quit = false;
-        while (W::PeekMessage(m, nullptr, 0, 0, W::PM_REMOVE))
-            quit = quit || m.message == W::WM_QUIT;
-        return quit;
-    }
-}
-
 TEST(GoInputHook, MessagesReachTheInputManagerOnceItIsPublished)
 {
-    QuitPosted();
+    KilnTest::TakeQuit();
     Kiln::InputManager input(nullptr);
     ASSERT_EQ(gInputManager, nullptr);
     GoWindowMessageHook(nullptr, W::WM_KEYDOWN, 'W', 0);
@@ -35,10 +24,10 @@ TEST(GoInputHook, MessagesReachTheInputManagerOnceItIsPublished)
     input.Update();
     EXPECT_TRUE(input.IsKeyPressed('W'));
     EXPECT_EQ(input.GetMousePosition(), (Kiln::Vector2<float>{12.0f, 34.0f}));
-    EXPECT_FALSE(QuitPosted());
+    EXPECT_FALSE(KilnTest::TakeQuit());
 
     // WM_DESTROY is not an input message, so the hook still ends the loop.
     EXPECT_EQ(GoWindowMessageHook(nullptr, W::WM_DESTROY, 0, 0), 0);
-    EXPECT_TRUE(QuitPosted());
+    EXPECT_TRUE(KilnTest::TakeQuit());
     gInputManager = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "Platform/runtime/Assert.h"
 #include "Platform/window/MessageQueue.h"
 #include "Platform/window/Window.h"
+#include "Support/WindowQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,6 @@
 #include <thread>
 
 namespace W = Plat::Window;
-
-namespace
-{
-    bool TakeQuit()
-    {
-        W::Message m;
-        while (W::PeekMessage(m, nullptr, 0, 0, W::PM_REMOVE))
-            if (m.message == W::WM_QUIT)
-                return true;
-        return false;
-    }
-}
 
 TEST(Go, TheWindowIsBorderlessAndTheDesktopsSizeWhereverTheDesktopLiesWithOnlyTheFileWatcherAndAHookThatQuitsOnWmDestroy)
 {
@@ -46,13 +35,13 @@ TEST(Go, TheWindowIsBorderlessAndTheDesktopsSizeWhereverTheDesktopLiesWithOnlyTh
         EXPECT_TRUE(config.myBorderless);
         EXPECT_EQ(config.myDebugFeatures, Kiln::DebugFeature::Filewatcher);
         // Go's hook: it always returns 0 and posts the quit message on WM_DESTROY only.
-        TakeQuit();
+        KilnTest::TakeQuit();
         ASSERT_TRUE(config.myWinProcCallback);
         EXPECT_EQ(config.myWinProcCallback(nullptr, W::WM_KEYDOWN, 'A', 0), 0);
         EXPECT_EQ(config.myWinProcCallback(nullptr, W::WM_CLOSE, 0, 0), 0);
-        EXPECT_FALSE(TakeQuit());
+        EXPECT_FALSE(KilnTest::TakeQuit());
         EXPECT_EQ(config.myWinProcCallback(nullptr, W::WM_DESTROY, 0, 0), 0);
-        EXPECT_TRUE(TakeQuit());
+        EXPECT_TRUE(KilnTest::TakeQuit());
     }
 }
 

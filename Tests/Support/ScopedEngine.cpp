@@ -3,8 +3,8 @@
 #include "forge/graphics/DX11.h"
 #include "forge/settings/Settings.h"
 
-#include "Platform/window/MessageQueue.h"
 #include "Platform/window/Window.h"
+#include "Support/WindowQueue.h"
 
 #include <epoxy/gl.h>
 
@@ -30,10 +30,7 @@ namespace KilnTest
         // The engine leaves its native window open, as a program ending would; a test closes it.
         if (window != nullptr)
             Plat::Window::DestroyWindow(window);
-        Plat::Window::Message message;
-        while (Plat::Window::PeekMessage(message, nullptr, 0, 0, Plat::Window::PM_REMOVE))
-            if (message.message == Plat::Window::WM_QUIT)
-                break;
+        TakeQuit();
         Kiln::Settings::ResetSettings();
     }
 

@@ -3,6 +3,7 @@
 
 #include "Platform/window/MessageQueue.h"
 #include "Platform/window/Window.h"
+#include "Support/WindowQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,10 @@ namespace
             if (W::IsWindow(window->GetHandle()))
                 window->Close();
             window.reset();
-            W::Message m;
-            while (W::PeekMessage(m, nullptr, 0, 0, W::PM_REMOVE) && m.message != W::WM_QUIT)
-            {
-            }
+            KilnTest::TakeQuit();
         }
         bool Init() { return window->Init(config, config.myHInstance, config.myHwnd); }
     };
-
-    bool QuitPosted()
-    {
-        W::Message m;
-        while (W::PeekMessage(m, nullptr, 0, 0, W::PM_REMOVE))
-            if (m.message == W::WM_QUIT)
-                return true;
-        return false;
-    }
 }
 
 TEST(WindowsWindow, AWindowedWindowGetsAClientAreaOfTheConfiguredSize)
@@ -142,9 +131,9 @@ TEST(WindowsWindow, TheProcedurePostsQuitOnWmDestroyUnlessTheHookTakesIt)
         Made made;
         made.config.myBorderless = true;
         ASSERT_TRUE(made.Init());
-        QuitPosted();
+        KilnTest::TakeQuit();
         made.window->Close();
-        EXPECT_TRUE(QuitPosted());
+        EXPECT_TRUE(KilnTest::TakeQuit());
     }
     {
         Made made;
@@ -156,10 +145,10 @@ TEST(WindowsWindow, TheProcedurePostsQuitOnWmDestroyUnlessTheHookTakesIt)
             return aMessage == W::WM_DESTROY ? 1 : 0;
         };
         ASSERT_TRUE(made.Init());
-        QuitPosted();
+        KilnTest::TakeQuit();
         made.window->Close();
         EXPECT_EQ(destroys, 1);
-        EXPECT_FALSE(QuitPosted());
+        EXPECT_FALSE(KilnTest::TakeQuit());
     }
 }
 
