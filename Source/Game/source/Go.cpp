@@ -6,6 +6,7 @@
 #include "Sound.h"
 #include "Splashscreen.h"
 
+#include "forge/audio/AudioOut.h"
 #include "forge/engine/Engine.h"
 #include "forge/input/InputManager.h"
 #include "forge/input/XInput.h"
@@ -104,6 +105,9 @@ void Go(const char* aScenePath)
         ~EngineShutdown()
         {
             Kiln::Engine::DestroyInstance();
+            // The sound output goes too: its device's mixing thread is joined, not left to
+            // run into the process's exit. Nothing plays after this run.
+            delete Kiln::AudioOut::GetInstance();
             // Both readers end with this frame; nothing may reach them afterwards.
             gInputManager = nullptr;
             InputMapper::GetInstance().SetInputManagers(nullptr, nullptr);
