@@ -20,23 +20,39 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/T
 
 runner=()
 if [ "$preset" = tsan ]; then
-  # GCC 12's TSan knows only so much mmap randomisation: beyond it every instrumented
-  # program dies at start with "unexpected memory mapping". Lower it (as root) or run
-  # without randomisation.
+  # GCC 12's TSan knows only so much mmap randomisation: beyond it (vm.mmap_rnd_bits=32)
+  # every instrumented program dies at start with "unexpected memory mapping". Then the run
+  # goes without randomisation (setarch -R, inherited by every program it starts), which
+  # changes nothing outside it.
   probe=$(mktemp -d)
   trap 'rm -rf "$probe"' EXIT
   echo 'int main() {}' | g++ -x c++ -fsanitize=thread - -o "$probe/probe"
-  mapping_fails() { "${runner[@]}" "$probe/probe" 2>&1 | grep -q "unexpected memory mapping"; }
+  # The probe's own status is not the answer (it is 66 when it dies): its message is.
+  mapping_fails() {
+    local said
+    said=$("${runner[@]}" "$probe/probe" 2>&1) || true
+    [[ $said == *"unexpected memory mapping"* ]]
+  }
   if mapping_fails; then
-    if [ "$(id -u)" -eq 0 ] && sysctl -qw vm.mmap_rnd_bits=28 && ! mapping_fails; then
-      echo "test.sh: vm.mmap_rnd_bits lowered to 28 for ThreadSanitizer"
-    else
-      runner=(setarch "$(uname -m)" -R)
-      echo "test.sh: address randomisation off for ThreadSanitizer (setarch -R)"
+    runner=(setarch "$(uname -m)" -R)
+    if mapping_fails; then
+      echo "test.sh: ThreadSanitizer cannot start on this machine, even without address randomisation" >&2
+      exit 1
     fi
+    echo "test.sh: address randomisation off for ThreadSanitizer (setarch -R)"
   fi
 fi
 
 cmake --preset "$preset" >/dev/null
 "${runner[@]}" cmake --build --preset "$preset"
-"${runner[@]}" ctest --preset "$preset"
+if [ "$preset" != tsan ]; then
+  "${runner[@]}" ctest --preset "$preset"
+  exit
+fi
+# Each test program (and each Game a test starts) logs to build-tsan/tsan-log; what they
+# said is summed up and every report printed, whether the run passed or not.
+rm -rf build-tsan/tsan-log && mkdir -p build-tsan/tsan-log
+status=0
+"${runner[@]}" ctest --preset "$preset" || status=$?
+Tools/tsan_summary.sh build-tsan/tsan-log Tests/tsan.supp
+exit "$status"

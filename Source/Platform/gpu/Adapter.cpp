@@ -60,7 +60,7 @@ namespace Plat::Gpu
             SDL_Window* window = SDL_CreateWindow("adapter query", 0, 0, 1, 1, WindowCreationFlags() | SDL_WINDOW_HIDDEN);
             if (window != nullptr)
             {
-                SDL_GLContext context = SDL_GL_CreateContext(window);
+                SDL_GLContext context = impl::CreateGlContext(window);
                 if (context != nullptr)
                 {
                     if (IsCore45())

@@ -937,6 +937,7 @@ namespace Plat::Gpu
             }
             if (aType == MapType::Read || aType == MapType::ReadWrite)
             {
+                impl::DriverWrites(buffer->myMapMemory.data(), desc.byteWidth);
                 glGetNamedBufferSubData(buffer->myGlName, 0, desc.byteWidth, buffer->myMapMemory.data());
             }
             buffer->myIsMapped = true;
@@ -1010,6 +1011,7 @@ namespace Plat::Gpu
             {
                 glInvalidateBufferData(buffer->myGlName);
             }
+            impl::DriverReads(buffer->myMapMemory.data(), buffer->GetDesc().byteWidth);
             glNamedBufferSubData(buffer->myGlName, 0, buffer->GetDesc().byteWidth, buffer->myMapMemory.data());
             return;
         }
@@ -1083,6 +1085,7 @@ namespace Plat::Gpu
                 Fail(call, "the box must lie within the buffer and not be empty");
                 return;
             }
+            impl::DriverReads(someData, right - left);
             glNamedBufferSubData(buffer->myGlName, left, right - left, someData);
             return;
         }
@@ -1171,6 +1174,7 @@ namespace Plat::Gpu
             glCopyNamedBufferSubData(srcBuffer->myGlName, dstBuffer->myGlName, 0, 0, srcBuffer->GetDesc().byteWidth);
             if (!dstBuffer->myMapMemory.empty())
             {
+                impl::DriverWrites(dstBuffer->myMapMemory.data(), dstBuffer->GetDesc().byteWidth);
                 glGetNamedBufferSubData(dstBuffer->myGlName, 0, dstBuffer->GetDesc().byteWidth, dstBuffer->myMapMemory.data());
             }
             return;

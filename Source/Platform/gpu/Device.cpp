@@ -222,7 +222,7 @@ namespace Plat::Gpu
             return false;
         }
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-        state.loadingContext = SDL_GL_CreateContext(state.loadingWindow);
+        state.loadingContext = impl::CreateGlContext(state.loadingWindow);
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
         if (state.loadingContext != nullptr)
         {
@@ -352,6 +352,8 @@ namespace Plat::Gpu
         {
             flags |= GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
         }
+        if (anInitialData)
+            impl::DriverReads(anInitialData->sysMem, aDesc.byteWidth);
         glNamedBufferStorage(name, aDesc.byteWidth, anInitialData ? anInitialData->sysMem : nullptr, flags);
         auto buffer = std::make_shared<Buffer>(CreationKey{}, myState, aDesc, name);
         if (aDesc.usage == Usage::Dynamic || aDesc.usage == Usage::Staging)
@@ -1133,7 +1135,7 @@ namespace Plat::Gpu
         auto state = std::make_shared<impl::DeviceState>();
         state->window = aDesc.outputWindow;
         PrepareWindowCreation();
-        state->glContext = SDL_GL_CreateContext(aDesc.outputWindow);
+        state->glContext = impl::CreateGlContext(aDesc.outputWindow);
         if (state->glContext == nullptr)
         {
             return Fail(call, std::string("no OpenGL 4.5 core context for the window: ") + SDL_GetError());

@@ -14,6 +14,11 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_read_range(void* anAddress, unsigned long aSize);
+extern "C" void __tsan_write_range(void* anAddress, unsigned long aSize);
+#endif
+
 namespace Plat::Gpu
 {
     class DeviceContext;
@@ -47,8 +52,33 @@ namespace Plat::Gpu
             std::unordered_map<std::string, std::vector<VertexInput>> vertexInputs;
         };
 
+        // SDL_GL_CreateContext for aWindow. Under ThreadSanitizer the driver it loads stays
+        // loaded for the rest of the program: its calls are left unwatched (Tests/tsan.supp),
+        // and TSan ends a program in which such a library is unloaded, as Mesa does with its
+        // driver when the last GL window goes.
+        SDL_GLContext CreateGlContext(SDL_Window* aWindow);
+
         // Drops errors left by earlier calls, so the next glGetError speaks of the next call.
         void ClearGlErrors();
+
+        // What a GL call reads or writes of our memory, told to ThreadSanitizer (nothing in
+        // other builds). The driver is not instrumented and its own calls are not watched,
+        // so without this a GL call on one thread racing our code on another goes unseen.
+        inline void DriverReads([[maybe_unused]] const void* someData, [[maybe_unused]] size_t aSize)
+        {
+#if defined(__SANITIZE_THREAD__)
+            if (someData != nullptr && aSize != 0)
+                __tsan_read_range(const_cast<void*>(someData), aSize);
+#endif
+        }
+
+        inline void DriverWrites([[maybe_unused]] void* someData, [[maybe_unused]] size_t aSize)
+        {
+#if defined(__SANITIZE_THREAD__)
+            if (someData != nullptr && aSize != 0)
+                __tsan_write_range(someData, aSize);
+#endif
+        }
 
         // Prints "gpu: <call>: <rule>" to stderr and returns false.
         bool Fail(const char* aCall, const std::string& aRule);

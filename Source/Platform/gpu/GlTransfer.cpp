@@ -32,6 +32,8 @@ namespace Plat::Gpu::impl
         const uint8_t* source = static_cast<const uint8_t*>(someData);
         const bool layered = aTarget != GL_TEXTURE_2D;
         std::vector<uint8_t> repacked;
+        for (uint32_t row = 0; row < rows; ++row)
+            DriverReads(source + static_cast<size_t>(row) * aRowPitch, tight);
 
         if (aFormat.blockBytes != 0)
         {
@@ -103,6 +105,7 @@ namespace Plat::Gpu::impl
         const uint32_t tight = RowPitch(aFormat.format, aWidth);
         const uint32_t rows = RowCount(aFormat.format, aHeight);
         someBytes.assign(static_cast<size_t>(tight) * rows, 0);
+        DriverWrites(someBytes.data(), someBytes.size());
         const GLsizei size = static_cast<GLsizei>(someBytes.size());
         if (aFormat.blockBytes != 0)
         {

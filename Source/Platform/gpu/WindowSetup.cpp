@@ -1,7 +1,18 @@
-// GL attributes a window needs before it is created, so the swap chain's context fits it.
+// GL attributes a window needs before it is created, so the swap chain's context fits it,
+// and the making of a GL context for such a window.
 #include "Platform/gpu/WindowSetup.h"
+#include "Platform/gpu/GlBackend.h"
 
 #include <SDL.h>
+
+#if defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+#endif
 
 namespace Plat::Gpu
 {
@@ -24,5 +35,28 @@ namespace Plat::Gpu
     uint32_t WindowCreationFlags()
     {
         return SDL_WINDOW_OPENGL;
+    }
+
+    SDL_GLContext impl::CreateGlContext(SDL_Window* aWindow)
+    {
+        SDL_GLContext context = SDL_GL_CreateContext(aWindow);
+#if defined(__SANITIZE_THREAD__)
+        if (context != nullptr)
+        {
+            std::vector<std::string> drivers;
+            dl_iterate_phdr(
+                [](dl_phdr_info* anInfo, size_t, void* someDrivers) {
+                    const std::string_view name = anInfo->dlpi_name != nullptr ? anInfo->dlpi_name : "";
+                    if (name.ends_with("_dri.so"))
+                        static_cast<std::vector<std::string>*>(someDrivers)->emplace_back(name);
+                    return 0;
+                },
+                &drivers);
+            // Outside the walk, which holds the loader's lock.
+            for (const std::string& driver : drivers)
+                dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+#endif
+        return context;
     }
 }
