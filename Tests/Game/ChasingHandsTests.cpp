@@ -339,6 +339,7 @@ TEST_F(Chase, ASpeedOrAnAreaNotAbove0OrAnAreaWiderOrTallerThan20000IsRefusedNami
         EXPECT_NE(refusal(800.0f, 0.8f, scale).find("units wide (1000 times its scale's x); it needs a width above 0"), std::string::npos) << scale;
     EXPECT_NE(refusal(800.0f, -0.5f).find("object \"Chase\": the chase area is -500 units tall (1000 times its scale's y); it needs a height above 0"),
               std::string::npos);
+    EXPECT_NE(refusal(800.0f, 0.0f).find("the chase area is 0 units tall (1000 times its scale's y); it needs a height above 0"), std::string::npos);
     // Made directly, a taller area is held to that height.
     EXPECT_EQ(ChasingHands({0.0f, 0.0f, 0.0f}, {100.0f, 100000.0f, 1.0f}, 300.0f).GetHands().size(), 81u);
 }
