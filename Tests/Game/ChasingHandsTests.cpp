@@ -328,17 +328,18 @@ TEST_F(Chase, ASpeedOrAnAreaNotAbove0OrAnAreaWiderOrTallerThan20000IsRefusedNami
     // 50,000 units would be 197 hands; 3.9 million hands were made before.
     for (float scale : {20.001f, 50.0f, 1.0e6f})
         EXPECT_NE(refusal(800.0f, scale).find("object \"Chase\": the chase area is "), std::string::npos) << scale;
-    EXPECT_NE(refusal(800.0f, 50.0f).find("is 50000 units tall (its scale's y x 1000); at most 20000"), std::string::npos);
+    EXPECT_NE(refusal(800.0f, 50.0f).find("is 50000 units tall (1000 times its scale's y); at most 20000"), std::string::npos);
     // A million units wide: the hands would rise 500 million units back and sweep for days.
     for (float scale : {20.001f, 1.0e6f, std::nanf("")})
         EXPECT_NE(refusal(800.0f, 0.8f, scale).find("Level3.ksc.leveldata\": object \"Chase\": the chase area is "), std::string::npos)
             << scale;
-    EXPECT_NE(refusal(800.0f, 0.8f, 1.0e6f).find("is 1e+09 units wide (its scale's x x 1000); at most 20000"), std::string::npos);
+    EXPECT_NE(refusal(800.0f, 0.8f, 1.0e6f).find("is 1e+09 units wide (1000 times its scale's x); at most 20000"), std::string::npos);
     // No size or a negative one would put the area's end behind its start.
     for (float scale : {0.0f, -0.5f})
-        EXPECT_NE(refusal(800.0f, 0.8f, scale).find("units wide (its scale's x x 1000); it needs a width above 0"), std::string::npos) << scale;
-    EXPECT_NE(refusal(800.0f, -0.5f).find("object \"Chase\": the chase area is -500 units tall (its scale's y x 1000); it needs a height above 0"),
+        EXPECT_NE(refusal(800.0f, 0.8f, scale).find("units wide (1000 times its scale's x); it needs a width above 0"), std::string::npos) << scale;
+    EXPECT_NE(refusal(800.0f, -0.5f).find("object \"Chase\": the chase area is -500 units tall (1000 times its scale's y); it needs a height above 0"),
               std::string::npos);
+    EXPECT_NE(refusal(800.0f, 0.0f).find("the chase area is 0 units tall (1000 times its scale's y); it needs a height above 0"), std::string::npos);
     // Made directly, a taller area is held to that height.
     EXPECT_EQ(ChasingHands({0.0f, 0.0f, 0.0f}, {100.0f, 100000.0f, 1.0f}, 300.0f).GetHands().size(), 81u);
 }

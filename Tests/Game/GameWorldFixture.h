@@ -74,7 +74,6 @@ public:
     static ChasingHands::ShakeFunction& ShakeFunction(GameWorld& aWorld) { return aWorld.myShakeFunction; }
     static void CreateObject(GameWorld& aWorld, CustomSceneObject& anObject) { aWorld.CreateObject(anObject); }
     static void LinkDoorButtons(GameWorld& aWorld) { aWorld.LinkDoorButtons(); }
-    static void RequirePlayer(GameWorld& aWorld, bool aRequired) { aWorld.myIsPlayerRequired = aRequired; }
 };
 
 namespace WorldTest
@@ -158,11 +157,8 @@ namespace WorldTest
             ModelTest::WriteFbx(Root() / aRelativePath, spec);
         }
 
-        void WriteLevelDefinitions()
+        void WritePlayerDefinition() const
         {
-            const Json sprite = Json{{"textures", Json::array({"textures/test/sprite.dds", "textures/test/sprite2.dds"})},
-                                     {"size", Json::array({100, 100})},
-                                     {"pivot", Json::array({0.5, 0.5})}};
             WriteDefinition("KOB_Player", {DefinitionProperty("Ground Acceleration", "Float", 10000.0),
                                            DefinitionProperty("Air Acceleration", "Float", 8000.0),
                                            DefinitionProperty("Dash Velocity Impulse", "Float", 3000.0),
@@ -182,6 +178,14 @@ namespace WorldTest
                                            DefinitionProperty("View Leading Scale", "Float", 0.5),
                                            DefinitionProperty("Camera Swing Speed", "Float", 0.5),
                                            DefinitionProperty("Camera Swing Radius", "Float", 20.0)});
+        }
+
+        void WriteLevelDefinitions()
+        {
+            const Json sprite = Json{{"textures", Json::array({"textures/test/sprite.dds", "textures/test/sprite2.dds"})},
+                                     {"size", Json::array({100, 100})},
+                                     {"pivot", Json::array({0.5, 0.5})}};
+            WritePlayerDefinition();
             WriteDefinition("KOB_Level1_FloorTile",
                             {DefinitionProperty("collisionbox", "Sprite", Json{{"size", Json::array({100, 100})}, {"pivot", Json::array({0.5, 0.5})}})});
             WriteDefinition("KOB_EnemyHands", {});
@@ -259,14 +263,24 @@ namespace WorldTest
                         Json::array({aRotation.x, aRotation.y, aRotation.z}), Json::array({aScale.x, aScale.y, aScale.z}));
         }
 
-        // The factories' tests load levels of a few objects: without a hero unless aHeroRequired.
-        GameWorld& MakeWorld(const char* aLevelPath, bool aHeroRequired = false)
+        // The hero of a level whose test is about its other objects (a level without one
+        // cannot be played): weightless and far to the left, so that nothing meets it or
+        // wakes near it, with its camera held still at the origin looking along +z.
+        void PlaceHero(const std::string& aLevel)
+        {
+            constexpr float x = -100000.0f;
+            Place(aLevel, "Hero", "KOB_Player",
+                  {ObjectProperty("Gravity Acceleration", "Float", 0.0), ObjectProperty("Camera Offset", "Float3", Json::array({-x, 0, 0})),
+                   ObjectProperty("Camera Swing Radius", "Float", 0.0), ObjectProperty("View Leading Scale", "Float", 0.0)},
+                  {x, 0.0f, 0.0f});
+        }
+
+        GameWorld& MakeWorld(const char* aLevelPath)
         {
             myWorld.reset();
             myState = State::Playing;
             myWorld = std::make_unique<GameWorld>();
             myWorld->Init(aLevelPath, myState);
-            GameWorldTestAccess::RequirePlayer(*myWorld, aHeroRequired);
             return *myWorld;
         }
 

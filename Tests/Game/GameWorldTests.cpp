@@ -60,16 +60,18 @@ TEST_F(GameWorldFrame, WhileLoadingOnlyTheLoaderRunsAndOnlyTheLoadingScreenIsDra
     // The fixture's loading picture is red; the level has models in plain view of the still camera.
     for (int i = 0; i < 7; ++i)
         Place(LEVEL1, "Model " + std::to_string(i), "KOB_StaticModel", {}, {0.0f, 0.0f, 1000.0f});
+    PlaceHero(LEVEL1);
 
     GameWorld& world = MakeWorld(LEVEL1);
     SceneLoader& loader = *Access::Loader(world);
-    std::vector<size_t> models;
+    // The objects made so far: the models and the hero.
+    std::vector<size_t> objects;
     int frames = 0;
     while (!world.IsLevelLoaded() && frames < 20)
     {
         ++frames;
         world.Update(0.5f);
-        models.push_back(Access::Models(world).size());
+        objects.push_back(Access::Models(world).size() + (world.GetPlayer() != nullptr ? 1 : 0));
         if (!world.IsLevelLoaded())
         {
             SpriteTest::ScopedTrace trace;
@@ -84,9 +86,9 @@ TEST_F(GameWorldFrame, WhileLoadingOnlyTheLoaderRunsAndOnlyTheLoadingScreenIsDra
             }
         }
     }
-    // Requested, begun, then five objects a frame: the seventh arrives in the fourth frame.
+    // Requested, begun, then five objects a frame: the eighth arrives in the fourth frame.
     EXPECT_EQ(frames, 4);
-    EXPECT_EQ(models, (std::vector<size_t>{0, 0, 5, 7}));
+    EXPECT_EQ(objects, (std::vector<size_t>{0, 0, 5, 8}));
 
     // The loading moth ran on the capped step: 0.0333 s each frame.
     const Animated2DSprite& moth = loader.GetMoth();
@@ -361,7 +363,7 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
     if (::geteuid() != 0)
         cases.emplace_back("levels\\Locked.ksc", "cannot be read: ");
     const auto load = [&](const char* aPath) {
-        MakeWorld(aPath, true);
+        MakeWorld(aPath);
         return MessageOf([&] {
             for (int frame = 0; frame < 10 && !myWorld->IsLevelLoaded(); ++frame)
                 myWorld->Update(1.0f / 60.0f);
@@ -383,7 +385,7 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
 
 TEST_F(GameWorldFrame, ModelsAreDrawnWhenTheirSphereMeetsTheViewPyramidOnly)
 {
-    // Without a player the camera stays at the origin looking along +z. Each model is a
+    // The hero's camera stays at the origin looking along +z. Each model is a
     // 200 x 200 quad standing on its origin: a sphere of radius 141.4 around (0, 100).
     // The right side plane keeps centres with x - z <= 200 (from 0.7071 (z - x) >= -141.4).
     struct Placement
@@ -411,6 +413,7 @@ TEST_F(GameWorldFrame, ModelsAreDrawnWhenTheirSphereMeetsTheViewPyramidOnly)
     WriteQuadModel("models/big.fbx", 200.0f, 200.0f);
     Place(LEVEL1, "big", "KOB_StaticModel", {ObjectProperty("model", "Model", Json{{"path", "models/big.fbx"}})}, {1300.0f, 0.0f, 1000.0f},
           {}, {2.0f, 2.0f, 2.0f});
+    PlaceHero(LEVEL1);
     LoadWorld(LEVEL1);
     myWorld->Update(0.016f);
 
@@ -445,6 +448,7 @@ TEST_F(GameWorldFrame, AnAnimatedModelLoopsFromTheFirstLoadedFrameAndIsCulledLik
     WriteDefinition("KOB_AnimatedModel", {DefinitionProperty("animodel", "Model", Json{{"path", "models/bar.fbx"}})});
     Place(LEVEL1, "Dancer", "KOB_AnimatedModel", {}, {0.0f, 0.0f, 500.0f});
     Place(LEVEL1, "Hidden dancer", "KOB_AnimatedModel", {}, {0.0f, 0.0f, -500.0f});
+    PlaceHero(LEVEL1);
     LoadWorld(LEVEL1);
     ASSERT_EQ(Access::AnimatedModels(*myWorld).size(), 2u);
     const AnimatedModelRecord& record = Access::AnimatedModels(*myWorld)[0];

@@ -102,6 +102,7 @@ TEST_F(LevelFactories, AFloorTileIsASolidBoxSizedByItsSpriteAndScaleAndPlacedByI
     Place(LEVEL1, "Turned", "KOB_Level1_FloorTile",
           {ObjectProperty("collisionbox", "Sprite", Json{{"size", Json::array({100, 20})}, {"pivot", Json::array({0.0, 0.0})}})},
           {1000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f});
+    PlaceHero(LEVEL1);
     LoadWorld(LEVEL1);
     ASSERT_EQ(Access::Boxes(*myWorld).size(), 2u);
     ASSERT_EQ(Access::Models(*myWorld).size(), 2u);
@@ -142,6 +143,7 @@ TEST_F(LevelFactories, EnemiesAreConfiguredByKindAndRegisterTheirShapesInOrder)
 {
     Place(LEVEL1, "Hands", "KOB_EnemyHands", {}, {800.0f, 400.0f, 0.0f}, {0.0f, 0.0f, 180.0f}, {2.0f, 1.0f, 1.0f});
     Place(LEVEL1, "Walker", "KOB_Enemy1", {}, {1200.0f, 55.0f, 0.0f});
+    PlaceHero(LEVEL1);
     LoadWorld(LEVEL1);
     ASSERT_EQ(Access::Enemies(*myWorld).size(), 2u);
     for (const std::unique_ptr<Enemy>& enemy : Access::Enemies(*myWorld))
@@ -179,6 +181,7 @@ TEST_F(LevelFactories, DoorsButtonsWallsPotsAndCheckpointsTakeTheLevelsModelsAnd
     Place(LEVEL2, "Wall", "KOB_BreakableWall", {}, {1700.0f, 10.0f, 0.0f});
     Place(LEVEL2, "Vase", "KOB_BreakableVase", {}, {1800.0f, 0.0f, 0.0f});
     Place(LEVEL2, "Checkpoint", "KOB_Checkpoint", {}, {1900.0f, 0.0f, 0.0f});
+    PlaceHero(LEVEL2);
     LoadWorld(LEVEL2);
 
     ASSERT_EQ(Access::Doors(*myWorld).size(), 1u);
@@ -222,6 +225,7 @@ TEST_F(LevelFactories, OnTheOutroDoorsTakeLevelOneModelsWhilePotsAndTilesTakeLev
     Place(OUTRO, "Door", "KOB_LockedDoor", {}, {0.0f, 0.0f, 0.0f});
     Place(OUTRO, "Wall", "KOB_BreakableWall", {}, {500.0f, 0.0f, 0.0f});
     Place(OUTRO, "Floor", "KOB_Level1_FloorTile", {}, {0.0f, -50.0f, 0.0f});
+    PlaceHero(OUTRO);
     LoadWorld(OUTRO);
     EXPECT_EQ(Access::Doors(*myWorld)[0]->GetModelSize(), (Vec2{100.0f, 100.0f}));
     EXPECT_EQ(ModelName(Access::Doors(*myWorld)[0]->GetOpenInstance()), "KOB_LockedDoor_openModelLevel1.fbx");
@@ -236,6 +240,7 @@ TEST_F(LevelFactories, OnTheOutroDoorsTakeLevelOneModelsWhilePotsAndTilesTakeLev
     EXPECT_EQ(MessageOf([&] { LoadWorld(OUTRO); }), "no error");
     EXPECT_EQ(Access::Pots(*myWorld).size(), 1u);
     Place(LEVEL1, "Vase", "KOB_BreakableVase", {}, {900.0f, 0.0f, 0.0f});
+    PlaceHero(LEVEL1);
     EXPECT_NE(MessageOf([&] { LoadWorld(LEVEL1); }).find("key \"WholeModelLevel1\" is missing"), std::string::npos);
 }
 
@@ -291,6 +296,7 @@ TEST_F(LevelFactories, ButtonsAndDoorsOfALevelAreLinkedAcrossTheLoadersBatches)
         Place(LEVEL1, "Door " + std::to_string(i), "KOB_LockedDoor", {ObjectProperty("doorIndex", "Int", i % 2)}, {100.0f * i, 0.0f, 0.0f});
     for (int i = 0; i < 6; ++i)
         Place(LEVEL1, "Button " + std::to_string(i), "KOB_Button", {ObjectProperty("buttonIndex", "Int", i % 3)}, {100.0f * i, 500.0f, 0.0f});
+    PlaceHero(LEVEL1);
     LoadWorld(LEVEL1);
     ASSERT_EQ(Access::Buttons(*myWorld).size(), 6u);
     for (const std::unique_ptr<DoorButton>& button : Access::Buttons(*myWorld))
@@ -308,17 +314,19 @@ TEST_F(LevelFactories, TheLoadSpreadsOverFramesAndEndsWithExactlyOneSaveState)
 {
     for (int i = 0; i < 12; ++i)
         Place(LEVEL1, "Decal " + std::to_string(i), "KOB_Decal_Sprite", {}, {100.0f * i, 0.0f, 0.0f});
+    PlaceHero(LEVEL1);
     ::ActorTest::MessageRecorder saves({MessageType::SaveState});
     GameWorld& world = MakeWorld(LEVEL1);
+    // The objects made so far: the decals and the hero.
     std::vector<size_t> counts;
     for (int frame = 0; frame < 5; ++frame)
     {
         EXPECT_FALSE(world.IsLevelLoaded());
         world.Update(0.016f);
-        counts.push_back(Access::WorldSprites(world).size());
+        counts.push_back(Access::WorldSprites(world).size() + (world.GetPlayer() != nullptr ? 1 : 0));
         EXPECT_EQ(saves.Count(MessageType::SaveState), world.IsLevelLoaded() ? 1 : 0);
     }
-    EXPECT_EQ(counts, (std::vector<size_t>{0, 0, 5, 10, 12}));
+    EXPECT_EQ(counts, (std::vector<size_t>{0, 0, 5, 10, 13}));
     EXPECT_TRUE(world.IsLevelLoaded());
     for (int frame = 0; frame < 10; ++frame)
         world.Update(0.016f);
@@ -347,6 +355,7 @@ TEST_F(LevelFactories, UpgradesChaseEmittersBackgroundAndExitReadTheirKeys)
           {10.0f, 20.0f, 30.0f});
     Place(LEVEL1, "Sky", "KOB_ParallaxBackground");
     Place(LEVEL1, "Exit", "KOB_LevelTransition", {}, {5000.0f, 0.0f, 0.0f}, {}, {0.5f, 1.0f, 1.0f});
+    PlaceHero(LEVEL1);
     LoadWorld(LEVEL1);
 
     ASSERT_EQ(Access::Upgrades(*myWorld).size(), 1u);
@@ -443,6 +452,7 @@ TEST_F(LevelFactories, GrassPromptsCardsAndDecorationsComeFromTheirDefinitions)
     Place(LEVEL1, "Almost grass", "KOB_Grass_3_3", {}, {600.0f, 0.0f, 0.0f});
     Place(LEVEL1, "Nothing", "KOB_Nothing", {}, {700.0f, 0.0f, 0.0f});
     Place(LEVEL1, "Undefined", "KOB_NoSuchDefinition", {ObjectProperty("sprite", "Sprite", Json::object())}, {800.0f, 0.0f, 0.0f});
+    PlaceHero(LEVEL1);
     LoadWorld(LEVEL1);
 
     ASSERT_EQ(Access::Decorations(*myWorld).size(), 1u);
@@ -483,6 +493,10 @@ TEST_F(LevelFactories, AMissingOrMistypedKeyEndsTheLoadWithOneLineNamingTheLevel
     EXPECT_EQ(missing, "Scene object file \"" + file + "\": object \"Hero\" (KOB_Player, defined in \"" + definition +
                            "\"): key \"Air Acceleration\" is missing (expected Float)");
     EXPECT_EQ(myWorld->GetPlayer(), nullptr) << "nothing half made";
+    // The other levels' heroes, whole again.
+    WritePlayerDefinition();
+    for (const char* level : {LEVEL3, OUTRO, LEVEL2})
+        PlaceHero(level);
 
     // A door whose index is a Float.
     WriteDefinition("KOB_LockedDoor",
@@ -548,9 +562,11 @@ TEST_F(LevelFactories, ASecondPlayerExitOrChaseIsBadLevelData)
                 players.starts_with("Scene object file \"" + folder + "/" + GameTest::Guid(1) + "\": object \"Hero again\" (KOB_Player"))
         << players;
 
+    PlaceHero(LEVEL2);
     Place(LEVEL2, "Exit", "KOB_LevelTransition");
     Place(LEVEL2, "Exit again", "KOB_LevelTransition");
     EXPECT_NE(MessageOf([&] { LoadWorld(LEVEL2); }).find("a second level transition"), std::string::npos);
+    PlaceHero(LEVEL3);
     Place(LEVEL3, "Chase", "KOB_ChaseScene");
     Place(LEVEL3, "Chase again", "KOB_ChaseScene");
     EXPECT_NE(MessageOf([&] { LoadWorld(LEVEL3); }).find("a second chase scene"), std::string::npos);

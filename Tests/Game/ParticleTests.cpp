@@ -221,9 +221,11 @@ TEST_F(Particles, ASpawnPeriodOfZeroOrLessBurstsOncePerUpdateAndLongLivedBirthsS
 
 TEST_F(ParticleLevel, ALevelsEmitterAsksForNoMoreThanTheLargestBurst)
 {
+    PlaceHero("levels\\Level1.ksc");
+    const int motes = myNextObject;
     for (int amount : {1000, 1001, 100000, -1})
     {
-        WriteObject("levels\\Level1.ksc", 0, "Motes", "KOB_ParticleEmitter", {GameTest::ObjectProperty("spawnAmount", "Int", amount)});
+        WriteObject("levels\\Level1.ksc", motes, "Motes", "KOB_ParticleEmitter", {GameTest::ObjectProperty("spawnAmount", "Int", amount)});
         const std::string text = MessageOf([&] { LoadWorld("levels\\Level1.ksc"); });
         const bool refused = text.find("object \"Motes\" (KOB_ParticleEmitter, defined in") != std::string::npos &&
                              text.ends_with("KOB_ParticleEmitter.kob\"): key \"spawnAmount\" is " + std::to_string(amount) +

@@ -136,15 +136,15 @@ std::unique_ptr<ChasingHands> ChasingHands::Create(const CustomSceneObject& anOb
     // An area of no width puts its end behind its start; one of no height has no box to enter.
     if (!(size.x > 0.0f))
         throw ContentError(anObject.Describe("the chase area is " + Number(size.x) +
-                                             " units wide (its scale's x x 1000); it needs a width above 0"));
+                                             " units wide (1000 times its scale's x); it needs a width above 0"));
     if (!(size.y > 0.0f))
         throw ContentError(anObject.Describe("the chase area is " + Number(size.y) +
-                                             " units tall (its scale's y x 1000); it needs a height above 0"));
+                                             " units tall (1000 times its scale's y); it needs a height above 0"));
     if (!(size.x <= MAX_WIDTH))
-        throw ContentError(anObject.Describe("the chase area is " + Number(size.x) + " units wide (its scale's x x 1000); at most " +
+        throw ContentError(anObject.Describe("the chase area is " + Number(size.x) + " units wide (1000 times its scale's x); at most " +
                                              std::to_string(static_cast<int>(MAX_WIDTH))));
     if (!(size.y <= MAX_HEIGHT))
-        throw ContentError(anObject.Describe("the chase area is " + Number(size.y) + " units tall (its scale's y x 1000); at most " +
+        throw ContentError(anObject.Describe("the chase area is " + Number(size.y) + " units tall (1000 times its scale's y); at most " +
                                              std::to_string(static_cast<int>(MAX_HEIGHT))));
     return std::make_unique<ChasingHands>(anObject.myPosition, size, speed);
 }

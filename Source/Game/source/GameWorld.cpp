@@ -449,7 +449,7 @@ void GameWorld::LoadLevel()
         // A level without its hero has nothing to play and no way on to the next level.
         if (const std::string problem = mySceneLoader->FindFolderProblem(); !problem.empty())
             throw ContentError("level folder " + problem + "; the level cannot be played");
-        if (!myPlayer && myIsPlayerRequired)
+        if (!myPlayer)
             throw ContentError("level folder \"" + ContentError::SceneFolder(myLevelPath) +
                                "\" has no player object (KOB_Player); the level cannot be played");
         myIsLevelLoaded = true;

@@ -151,8 +151,6 @@ private:
     float myShakeAmplitude = 3.0f;
     float myActivationRadius = ACTIVATION_RADIUS;
     bool myIsLevelLoaded = false;
-    // Only tests of single factories load a level without a hero.
-    bool myIsPlayerRequired = true;
     bool myIsOutroLevel = false;
     std::unique_ptr<Kiln::SpriteShader> myLightShader;
     // What the chase scene calls to start or stop the camera shake; made once, so the

@@ -132,11 +132,14 @@ TEST_F(TextTest, MissingOrDamagedFontsDrawNothingAndAreNamedOnce)
     const std::vector<std::string> paths = {"Text/no_such_font.ttf", folder.WriteFile("empty.ttf", "").string(),
                                             folder.WriteFile("cut.ttf", whole.substr(0, whole.size() / 2)).string(),
                                             folder.WriteFile("zeroed.ttf", std::string(whole.size(), '\0')).string(),
-                                            folder.WriteFile("folder.ttf/inside", "").parent_path().string()};
+                                            folder.WriteFile("folder.ttf/inside", "").parent_path().string(),
+                                            folder.WriteFile("unread.ttf", whole.substr(0, 64)).string()};
     ::testing::internal::CaptureStderr();
     for (const std::string& path : paths)
     {
-        myEngine->GetTextService()->PrefetchFont(path, 20, 0);   // built on a worker
+        // The last one is never read ahead: it is built where it is asked for.
+        if (path != paths.back())
+            myEngine->GetTextService()->PrefetchFont(path, 20, 0);   // built on a worker
         for (const uint32_t size : {14u, 14u, 20u})
             EXPECT_EQ(Kiln::Text(path.c_str(), size, 0).GetFont(), nullptr) << path;
     }
