@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace W = Plat::Window;
@@ -49,9 +50,20 @@ TEST(Go, TheSettingsLoadPutsBackTheAssertionHandlerItFound)
 {
     KilnTest::ScopedEngine engine; // already running: Go's own start fails right after the settings load
     ASSERT_TRUE(engine.Started());
+    Kiln::Engine* const running = Kiln::Engine::GetInstance();
     int reports = 0;
     const auto previous = Plat::Runtime::SetAssertionHandler([&](const Plat::Runtime::AssertionReport&) { ++reports; });
-    EXPECT_THROW(Go("scene.ksc"), EngineStartFailure);
+    std::string refusal;
+    try
+    {
+        Go("scene.ksc");
+    }
+    catch (const EngineStartFailure& failure)
+    {
+        refusal = failure.what();
+    }
+    EXPECT_EQ(refusal, "the engine did not start: an engine is already running");
+    EXPECT_EQ(Kiln::Engine::GetInstance(), running) << "the running engine is its owner's";
     KILN_ASSERT(reports < 0);
     Plat::Runtime::SetAssertionHandler(previous);
     EXPECT_EQ(reports, 1) << "the caller's handler no longer listens";
