@@ -82,15 +82,16 @@ void Go(const char* aScenePath)
     // The splash's first frame shows the logo: it is read and made while the engine starts.
     Kiln::Settings::EngineConfiguration().myFirstFrameTextures = {Splashscreen::LOGO_PATH};
 
+    // An engine already running is left to its owner. Start would refuse it without a
+    // reason: that engine's own start failure speaks of its start, not of this one.
+    if (Kiln::Engine::GetInstance() != nullptr)
+        throw EngineStartFailure("the engine did not start: an engine is already running");
     // A failed start leaves its engine in place, holding the reason: it goes here, with any
-    // worker thread it began (the splash logo's read). A start refused because an engine
-    // is already running leaves that one to its owner.
-    const bool startsItsOwn = Kiln::Engine::GetInstance() == nullptr;
+    // worker thread it began (the splash logo's read).
     if (!Kiln::Engine::Start())
     {
         const std::string reason = Kiln::Engine::GetInstance()->GetStartFailure();
-        if (startsItsOwn)
-            Kiln::Engine::DestroyInstance();
+        Kiln::Engine::DestroyInstance();
         throw EngineStartFailure("the engine did not start: " + reason);
     }
 

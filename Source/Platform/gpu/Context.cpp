@@ -691,8 +691,10 @@ namespace Plat::Gpu
         {
             return Fail(aCall, "no viewport set (RSSetViewports)");
         }
-        // One exchange: a release on a loading thread between a read and a clear would be lost.
-        if (aDevice.bindingsStale.exchange(false))
+        // Read first: the flag is rarely set, and a draw need not pay a locked exchange for
+        // it. Cleared by one exchange: a release on a loading thread between a read and a
+        // clear would be lost.
+        if (aDevice.bindingsStale.load(std::memory_order_acquire) && aDevice.bindingsStale.exchange(false))
             s.ForgetBoundNames();
         if (!s.appliedValid)
         {
