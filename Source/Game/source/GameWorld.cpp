@@ -239,7 +239,7 @@ void GameWorld::Update(float aDeltaTime)
         emitter->Update(dt);
     ParticleRegistry::GetInstance().Update(dt);
 
-    // The chase follows the player: a level without one keeps its chase scene idle.
+    // The chase follows the player, who is there once the level has loaded.
     if (myChasingHands && myPlayer)
         myChasingHands->Update(dt, *myPlayer, myShakeFunction);
 
