@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace Plat::Sound;
@@ -49,6 +50,14 @@ namespace
 
         fs::path myFolder;
     };
+
+    // A field of /proc/self/status in KiB ("VmRSS" now, "VmHWM" the peak since the last reset).
+    long StatusKb(const std::string& aField)
+    {
+        const std::string status = ReadBytes("/proc/self/status");
+        const size_t at = status.find("\n" + aField + ":");
+        return at == std::string::npos ? -1 : std::stol(status.substr(at + aField.size() + 2));
+    }
 
     std::vector<int16_t> Slice(const std::vector<int16_t>& someSamples, size_t aFirstFrame, size_t aFrames)
     {
@@ -154,6 +163,19 @@ TEST_F(SoundLib, FilesThatAreNotSoundLoadAsNothing)
     EXPECT_EQ(ErrorGetCode(), ERROR_ILLPARAM);
     EXPECT_EQ(SampleLoad(1, PathOf("good.mp3").c_str(), 0, 0, 3, 0), 0u);
     EXPECT_EQ(ErrorGetCode(), ERROR_NOTAVAIL);
+
+    // A header that claims hours for a second of sound: refused as cut short, and decoding
+    // it costs what the file holds, not the gigabytes it claims.
+    WriteBytes(myFolder / "claims.mp3", bytes);
+    ASSERT_TRUE(ClaimFrameCount(myFolder / "claims.mp3", 400'000));
+    const long resident = StatusKb("VmRSS");
+    {
+        std::ofstream resetPeak("/proc/self/clear_refs");
+        ASSERT_TRUE(resetPeak << "5" << std::flush) << "the kernel resets the resident peak";
+    }
+    EXPECT_EQ(SampleLoad(0, PathOf("claims.mp3").c_str(), 0, 0, 3, 0), 0u);
+    EXPECT_EQ(ErrorGetCode(), ERROR_CODEC);
+    EXPECT_LT(StatusKb("VmHWM") - resident, 64 * 1024) << "KiB of resident memory the decoding took";
 
     // The good file still loads, found through a Windows-style path.
     const std::string windowsStyle = myFolder.string() + "\\GOOD.MP3";
