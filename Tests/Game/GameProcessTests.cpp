@@ -2,6 +2,7 @@
 #include "Platform/runtime/Paths.h"
 #include "Support/ChildProcess.h"
 #include "Support/FrameProbe.h"
+#include "Support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -373,4 +374,35 @@ TEST_F(GameProcess, WithTheAudioDriverLeftToSdlAndNoSoundCardOurOneLineIsAllTheP
     Spawn({"-u", "SDL_AUDIODRIVER", (myRoot / "bin" / "Game").string()}, "/usr/bin/env");
     RunUntilSignal(SIGTERM);
     EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened; the game runs silent\n");
+}
+
+TEST_F(GameProcess, SoundsWhoseHeadersClaimHoursCostNoMoreMemoryThanHonestOnesAndASigtermInTheStartUpStillEndsIt)
+{
+    // SIGTERM once the engine's start-up has read its first file, while the sounds decode;
+    // the game's peak resident memory, from wait4.
+    const auto run = [this](long& aPeakKb) {
+        KilnTest::FrameProbe probe;
+        ASSERT_TRUE(probe.Watch(WatchedTexture()));
+        Spawn();
+        ASSERT_TRUE(probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, [this] { return myGame.IsRunning(); }))
+            << "the game did not start; status " << myGame.GetExitStatus() << "\n" << ReadFile(myRoot / "err.txt");
+        ASSERT_NO_FATAL_FAILURE(EndBySignal(SIGTERM));
+        aPeakKb = myGame.GetPeakResidentKb();
+    };
+    long honestKb = 0;
+    ASSERT_NO_FATAL_FAILURE(run(honestKb));
+    // Every shipped sound's header then claims 400,000 frames (hours) for its few seconds.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(myRoot / "bin" / "assets" / "game"))
+    {
+        if (entry.path().extension() == ".mp3")
+        {
+            ASSERT_TRUE(TestSupport::ClaimFrameCount(entry.path(), 400'000)) << entry.path();
+        }
+    }
+    long claimingKb = 0;
+    ASSERT_NO_FATAL_FAILURE(run(claimingKb));
+    std::printf("[  figure  ] peak resident memory: %ld MiB with honest sounds, %ld MiB with claiming ones\n",
+                honestKb / 1024, claimingKb / 1024);
+    EXPECT_GT(honestKb, 0);
+    EXPECT_LT(claimingKb, honestKb * 13 / 10);
 }
