@@ -17,4 +17,10 @@ namespace Plat::Sound
     // cannot be opened, holds no audio, decodes with errors (damaged or cut short) or
     // decodes to nothing is refused with its error code and no samples.
     DecodeResult DecodeFile(const std::string& aPath, uint32_t aRate);
+
+    // What SampleLoad and SamplePrefetch decode with: DecodeFile, unless a test puts in a
+    // decoder that fails as no file makes DecodeFile fail (by throwing). Null puts
+    // DecodeFile back.
+    using DecodeFunction = DecodeResult (*)(const std::string& aPath, uint32_t aRate);
+    void SetDecodeFunction(DecodeFunction aDecode);
 }

@@ -14,8 +14,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,28 @@ namespace Plat::Sound
         }
 
         thread_local int tLastError = OK;
+
+        std::atomic<DecodeFunction> gDecode{&DecodeFile};
+
+        // A decoder's exception (out of memory, say) files its clip as unreadable: it must
+        // not reach the caller, nor end a decoding thread and with it the process.
+        DecodeResult DecodeCaught(const std::string& aPath, DWORD aFreq)
+        {
+            DecodeResult failed;
+            try
+            {
+                return gDecode.load()(aPath, aFreq);
+            }
+            catch (const std::bad_alloc&)
+            {
+                failed.error = ERROR_MEM;
+            }
+            catch (...)
+            {
+                failed.error = ERROR_UNKNOWN;
+            }
+            return failed;
+        }
 
         template <typename T>
         T Fail(int anError, T aResult)
@@ -133,6 +156,11 @@ namespace Plat::Sound
                 return ERROR_DRIVER;
             return OK;
         }
+    }
+
+    void SetDecodeFunction(DecodeFunction aDecode)
+    {
+        gDecode = aDecode ? aDecode : &DecodeFile;
     }
 
     BOOL Init(int device, DWORD freq, DWORD flags, void*, const void*)
@@ -237,7 +265,7 @@ namespace Plat::Sound
             }
         }
         if (!found)
-            decoded = DecodeFile(path, freq);
+            decoded = DecodeCaught(path, freq);
         if (decoded.error != OK)
             return Fail(decoded.error, 0u);
 
@@ -273,24 +301,31 @@ namespace Plat::Sound
             {
                 if (!files[i])
                     continue;
-                paths[i] = Plat::Runtime::ResolveCase(std::string_view(files[i])).string();
-                results[i] = DecodeFile(paths[i], freq);
+                try
+                {
+                    paths[i] = Plat::Runtime::ResolveCase(std::string_view(files[i])).string();
+                }
+                catch (const std::bad_alloc&)
+                {
+                    continue;   // not filed: its SampleLoad decodes it itself
+                }
+                results[i] = DecodeCaught(paths[i], freq);
             }
         };
         const DWORD threads = std::min<DWORD>(count, std::max(1u, std::thread::hardware_concurrency()));
-        std::vector<std::thread> workers;
+        // After everything the workers use: they are joined on every way out.
+        std::vector<std::jthread> workers;
         try
         {
             for (DWORD t = 1; t < threads; ++t)
                 workers.emplace_back(work);
         }
-        catch (const std::system_error&)
+        catch (const std::exception&)
         {
             // No more threads: the ones started and this one share the rest.
         }
         work();
-        for (std::thread& worker : workers)
-            worker.join();
+        workers.clear();
 
         std::lock_guard guard(output.lock);
         // Free or a new Init meanwhile: the results may be for another rate.
@@ -298,7 +333,7 @@ namespace Plat::Sound
             return Fail(ERROR_INIT, 0);
         for (DWORD i = 0; i < count; ++i)
         {
-            if (files[i])
+            if (files[i] && !paths[i].empty())
                 output.prefetched.insert_or_assign(std::move(paths[i]), std::move(results[i]));
         }
         return Succeed(1);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace Plat::Sound;
@@ -236,6 +238,43 @@ TEST_F(SoundLib, PrefetchedClipsLoadAsTheyDecodeOneByOneAndOnlyOnce)
     EXPECT_FALSE(SamplePrefetch(names, 4));
     EXPECT_EQ(ErrorGetCode(), ERROR_INIT);
     ASSERT_TRUE(Init(DEVICE_NONE, kRate, 1, nullptr, nullptr));
+}
+
+TEST_F(SoundLib, ADecoderThatThrowsLeavesOnlyItsOwnClipUnloadedOnWhicheverThread)
+{
+    // Clips 1 and 5 run out of memory, 3 and 7 fail otherwise, on the prefetch's threads
+    // and then in SampleLoad's own decoding.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i)
+    {
+        MakeClip("c" + std::to_string(i) + ".mp3", 300 + 50 * i, 0.1);
+        paths.push_back(PathOf("c" + std::to_string(i) + ".mp3"));
+    }
+    SetDecodeFunction([](const std::string& aPath, uint32_t aRate) {
+        const int index = aPath[aPath.size() - 5] - '0';
+        if (index % 4 == 1)
+            throw std::bad_alloc();
+        if (index % 4 == 3)
+            throw std::runtime_error("the decoder broke down");
+        return DecodeFile(aPath, aRate);
+    });
+    struct Restore
+    {
+        ~Restore() { SetDecodeFunction(nullptr); }
+    } restore;
+    std::vector<const char*> names;
+    for (const std::string& path : paths)
+        names.push_back(path.c_str());
+    ASSERT_TRUE(SamplePrefetch(names.data(), static_cast<DWORD>(names.size())));
+    for (int i = 0; i < 8; ++i)
+    {
+        const int expected = i % 4 == 1 ? ERROR_MEM : i % 4 == 3 ? ERROR_UNKNOWN : OK;
+        for (int attempt = 0; attempt < (expected == OK ? 1 : 2); ++attempt)
+        {
+            EXPECT_EQ(SampleLoad(0, names[i], 0, 0, 3, 0) != 0, expected == OK) << i << " " << attempt;
+            EXPECT_EQ(ErrorGetCode(), expected) << i << " " << attempt;
+        }
+    }
 }
 
 TEST_F(SoundLib, AChannelPlaysTheDecodedClipAtItsVolumeAndThenEnds)
