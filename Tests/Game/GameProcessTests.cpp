@@ -172,7 +172,8 @@ TEST_F(GameProcess, EndsCleanlyOnSigtermAndEchoesTheScenePathWithoutAnAudioDevic
     RunUntilSignal(SIGTERM);
     const std::string out = ReadFile(myRoot / "out.txt");
     EXPECT_TRUE(IsHeadLayoutTail(out, "argv[1] => levels\\Level1.ksc", "levels\\Level1.ksc")) << out;
-    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened; the game runs silent\n"
+    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened (Audio target 'no_such_audio_driver' not available); "
+                                            "the game runs silent\n"
                                             "Sound \"Sound/SFX_Dash.mp3\" is not found or cannot be read; it stays silent\n"
                                             "Sound \"Sound/SFX_Exit.mp3\" is not found or cannot be read; it stays silent\n");
 }
@@ -373,7 +374,9 @@ TEST_F(GameProcess, WithTheAudioDriverLeftToSdlAndNoSoundCardOurOneLineIsAllTheP
         GTEST_SKIP() << "this machine has a sound card, so a device may open:\n" << cards;
     Spawn({"-u", "SDL_AUDIODRIVER", (myRoot / "bin" / "Game").string()}, "/usr/bin/env");
     RunUntilSignal(SIGTERM);
-    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened; the game runs silent\n");
+    // With SDL's reason, whatever this machine gives (ALSA finds no device, say).
+    const std::string err = ReadFile(myRoot / "err.txt");
+    EXPECT_TRUE(std::regex_match(err, std::regex("No audio device could be opened \\([^\n]+\\); the game runs silent\n"))) << err;
 }
 
 TEST_F(GameProcess, SoundsWhoseHeadersClaimHoursCostNoMoreMemoryThanHonestOnesAndASigtermInTheStartUpStillEndsIt)

@@ -52,6 +52,7 @@ namespace Plat::Sound
         }
 
         thread_local int tLastError = OK;
+        thread_local std::string tLastReason;
 
         std::atomic<DecodeFunction> gDecode{&DecodeFile};
 
@@ -76,9 +77,10 @@ namespace Plat::Sound
         }
 
         template <typename T>
-        T Fail(int anError, T aResult)
+        T Fail(int anError, T aResult, std::string aReason = {})
         {
             tLastError = anError;
+            tLastReason = std::move(aReason);
             return aResult;
         }
 
@@ -86,6 +88,7 @@ namespace Plat::Sound
         T Succeed(T aResult)
         {
             tLastError = OK;
+            tLastReason.clear();
             return aResult;
         }
 
@@ -130,10 +133,10 @@ namespace Plat::Sound
             output.mixer.Mix(reinterpret_cast<int16_t*>(aStream), aLength / 4);
         }
 
-        // Opens the SDL device for Init; returns the error code.
-        int OpenDevice(Output& anOutput, int aDevice, DWORD aFreq)
+        // Opens the SDL device for Init; returns the error code, and SDL's reason in aReason.
+        int OpenDevice(Output& anOutput, int aDevice, DWORD aFreq, std::string& aReason)
         {
-            if (!AudioDevice::InitSdlAudio())
+            if (!AudioDevice::InitSdlAudio(&aReason))
                 return ERROR_DRIVER;
             const char* name = nullptr;
             if (aDevice >= 1)
@@ -150,7 +153,7 @@ namespace Plat::Sound
             format.sdlFormat = AUDIO_S16SYS;
             format.channels = 2;
             // The process shares one output with every other sound source.
-            anOutput.device = AudioDevice::Join(format, &MixCallback, name, kDeviceFrames);
+            anOutput.device = AudioDevice::Join(format, &MixCallback, name, kDeviceFrames, &aReason);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             if (anOutput.device == nullptr)
                 return ERROR_DRIVER;
@@ -185,9 +188,10 @@ namespace Plat::Sound
         }
         if (device != DEVICE_NONE)
         {
-            const int error = OpenDevice(output, device, freq);
+            std::string reason;
+            const int error = OpenDevice(output, device, freq, reason);
             if (error != OK)
-                return Fail(error, 0);
+                return Fail(error, 0, std::move(reason));
         }
         std::lock_guard guard(output.lock);
         output.initialised = true;
@@ -218,6 +222,11 @@ namespace Plat::Sound
     int ErrorGetCode()
     {
         return tLastError;
+    }
+
+    const char* ErrorGetReason()
+    {
+        return tLastReason.c_str();
     }
 
     namespace

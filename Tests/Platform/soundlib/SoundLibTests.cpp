@@ -76,6 +76,8 @@ TEST(SoundLibDevice, InitTwiceFreeTwiceCallsBeforeInitAndNoAudioDriver)
         VideoTest::ScopedAudioDriver driver("no_such_audio_driver");
         EXPECT_FALSE(Init(DEVICE_DEFAULT, kRate, 1, nullptr, nullptr));
         EXPECT_EQ(ErrorGetCode(), ERROR_DRIVER);
+        // SDL's own reason comes with it.
+        EXPECT_NE(std::string(ErrorGetReason()).find("'no_such_audio_driver' not available"), std::string::npos) << ErrorGetReason();
     }
     // Nothing is left half-open: calls before a successful Init fail, and a later Init works.
     EXPECT_EQ(SampleLoad(0, "whatever.mp3", 0, 0, 3, 0), 0u);
@@ -85,6 +87,7 @@ TEST(SoundLibDevice, InitTwiceFreeTwiceCallsBeforeInitAndNoAudioDriver)
 
     ASSERT_TRUE(Init(DEVICE_NONE, kRate, 1, nullptr, nullptr));
     EXPECT_EQ(ErrorGetCode(), OK);
+    EXPECT_STREQ(ErrorGetReason(), "");
     EXPECT_FALSE(Init(DEVICE_NONE, kRate, 1, nullptr, nullptr));
     EXPECT_EQ(ErrorGetCode(), ERROR_ALREADY);
     EXPECT_TRUE(Free());

@@ -43,10 +43,13 @@ namespace Kiln
         bool IsInitialised() const { return myInitialised; }
         // Whether the output reaches an audio device.
         bool HasDevice() const { return myHasDevice; }
+        // Why no device opened, in the platform's words; empty when it opened or said nothing.
+        const std::string& GetDeviceFailure() const { return myDeviceFailure; }
 
     private:
         bool myInitialised = false;
         bool myHasDevice = false;
+        std::string myDeviceFailure;
         std::vector<std::pair<std::string, uint32_t>> mySamples;
     };
 }
