@@ -18,9 +18,9 @@ namespace Plat::Sound
     // decodes to nothing is refused with its error code and no samples.
     DecodeResult DecodeFile(const std::string& aPath, uint32_t aRate);
 
-    // What SampleLoad and SamplePrefetch decode with: DecodeFile, unless a test puts in a
-    // decoder that fails as no file makes DecodeFile fail (by throwing). Null puts
-    // DecodeFile back.
+    // What SampleLoad and SamplePrefetch decode with: DecodeFile, or what a test puts in its
+    // place to fail in a way no file makes DecodeFile fail (by throwing). Null restores
+    // DecodeFile.
     using DecodeFunction = DecodeResult (*)(const std::string& aPath, uint32_t aRate);
     void SetDecodeFunction(DecodeFunction aDecode);
 }

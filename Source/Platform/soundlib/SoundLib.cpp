@@ -12,11 +12,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <new>
 #include <string>
-#include <exception>
 #include <thread>
 #include <vector>
 
@@ -314,7 +314,7 @@ namespace Plat::Sound
                 {
                     paths[i] = Plat::Runtime::ResolveCase(std::string_view(files[i])).string();
                 }
-                catch (const std::bad_alloc&)
+                catch (...)
                 {
                     continue;   // not filed: its SampleLoad decodes it itself
                 }
@@ -334,7 +334,7 @@ namespace Plat::Sound
             // No more threads: the ones started and this one share the rest.
         }
         work();
-        workers.clear();
+        workers.clear();   // joins them
 
         std::lock_guard guard(output.lock);
         // Free or a new Init meanwhile: the results may be for another rate.
