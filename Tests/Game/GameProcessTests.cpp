@@ -2,6 +2,7 @@
 #include "Platform/runtime/Paths.h"
 #include "Support/ChildProcess.h"
 #include "Support/FrameProbe.h"
+#include "Support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,8 @@ TEST_F(GameProcess, EndsCleanlyOnSigtermAndEchoesTheScenePathWithoutAnAudioDevic
     RunUntilSignal(SIGTERM);
     const std::string out = ReadFile(myRoot / "out.txt");
     EXPECT_TRUE(IsHeadLayoutTail(out, "argv[1] => levels\\Level1.ksc", "levels\\Level1.ksc")) << out;
-    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened; the game runs silent\n"
+    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened (Audio target 'no_such_audio_driver' not available); "
+                                            "the game runs silent\n"
                                             "Sound \"Sound/SFX_Dash.mp3\" is not found or cannot be read; it stays silent\n"
                                             "Sound \"Sound/SFX_Exit.mp3\" is not found or cannot be read; it stays silent\n");
 }
@@ -372,5 +374,38 @@ TEST_F(GameProcess, WithTheAudioDriverLeftToSdlAndNoSoundCardOurOneLineIsAllTheP
         GTEST_SKIP() << "this machine has a sound card, so a device may open:\n" << cards;
     Spawn({"-u", "SDL_AUDIODRIVER", (myRoot / "bin" / "Game").string()}, "/usr/bin/env");
     RunUntilSignal(SIGTERM);
-    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened; the game runs silent\n");
+    // With SDL's reason, whatever this machine gives (ALSA finds no device, say).
+    const std::string err = ReadFile(myRoot / "err.txt");
+    EXPECT_TRUE(std::regex_match(err, std::regex("No audio device could be opened \\([^\n]+\\); the game runs silent\n"))) << err;
+}
+
+TEST_F(GameProcess, SoundsWhoseHeadersClaimHoursCostNoMoreMemoryThanHonestOnesAndASigtermInTheStartUpStillEndsIt)
+{
+    // SIGTERM once the engine's start-up has read its first file, while the sounds decode;
+    // the game's peak resident memory, from wait4.
+    const auto run = [this](long& aPeakKb) {
+        KilnTest::FrameProbe probe;
+        ASSERT_TRUE(probe.Watch(WatchedTexture()));
+        Spawn();
+        ASSERT_TRUE(probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, [this] { return myGame.IsRunning(); }))
+            << "the game did not start; status " << myGame.GetExitStatus() << "\n" << ReadFile(myRoot / "err.txt");
+        ASSERT_NO_FATAL_FAILURE(EndBySignal(SIGTERM));
+        aPeakKb = myGame.GetPeakResidentKb();
+    };
+    long honestKb = 0;
+    ASSERT_NO_FATAL_FAILURE(run(honestKb));
+    // Every shipped sound's header then claims 400,000 frames (hours) for its few seconds.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(myRoot / "bin" / "assets" / "game"))
+    {
+        if (entry.path().extension() == ".mp3")
+        {
+            ASSERT_TRUE(TestSupport::ClaimFrameCount(entry.path(), 400'000)) << entry.path();
+        }
+    }
+    long claimingKb = 0;
+    ASSERT_NO_FATAL_FAILURE(run(claimingKb));
+    std::printf("[  figure  ] peak resident memory: %ld MiB with honest sounds, %ld MiB with claiming ones\n",
+                honestKb / 1024, claimingKb / 1024);
+    EXPECT_GT(honestKb, 0);
+    EXPECT_LT(claimingKb, honestKb * 13 / 10);
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ namespace KilnTest
     {
         Kill();
         myStatus = -1;
+        myPeakResidentKb = -1;
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -117,9 +119,11 @@ namespace KilnTest
         if (myPid <= 0)
             return false;
         int status = 0;
-        if (waitpid(myPid, &status, WNOHANG) == myPid)
+        rusage usage{};
+        if (wait4(myPid, &status, WNOHANG, &usage) == myPid)
         {
             myStatus = status;
+            myPeakResidentKb = usage.ru_maxrss;
             myPid = -1;
             return false;
         }
@@ -150,8 +154,12 @@ namespace KilnTest
             return;
         ::kill(myPid, SIGKILL);
         int status = 0;
-        if (waitpid(myPid, &status, 0) == myPid)
+        rusage usage{};
+        if (wait4(myPid, &status, 0, &usage) == myPid)
+        {
             myStatus = status;
+            myPeakResidentKb = usage.ru_maxrss;
+        }
         myPid = -1;
     }
 

@@ -49,6 +49,8 @@ namespace KilnTest
         int WaitForExit(std::chrono::milliseconds aLimit);
         // The wait status once the child has been reaped, else -1.
         int GetExitStatus() const { return myStatus; }
+        // The child's peak resident memory in KiB once it has been reaped, else -1.
+        long GetPeakResidentKb() const { return myPeakResidentKb; }
         bool Signal(int aSignal) const;
         // SIGKILL and reap; nothing when not running.
         void Kill();
@@ -56,6 +58,7 @@ namespace KilnTest
     private:
         pid_t myPid = -1;
         int myStatus = -1;
+        long myPeakResidentKb = -1;
         std::chrono::steady_clock::time_point myStartTime{};
     };
 

@@ -59,6 +59,19 @@ namespace TestSupport
         return Plat::Sound::EncodeFile(aPath.string(), someStereo.data(), static_cast<uint32_t>(someStereo.size() / 2), 2, aRate);
     }
 
+    bool ClaimFrameCount(const std::filesystem::path& aPath, uint32_t aFrames)
+    {
+        std::string bytes = ReadBytes(aPath);
+        const size_t at = std::min(bytes.find("Xing"), bytes.find("Info"));
+        // Big-endian flags follow the tag; bit 0 says a frame count comes next.
+        if (at == std::string::npos || at + 12 > bytes.size() || (static_cast<uint8_t>(bytes[at + 7]) & 1) == 0)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 8 + i] = static_cast<char>(aFrames >> (24 - 8 * i));
+        WriteBytes(aPath, bytes);
+        return true;
+    }
+
     void WriteBytes(const std::filesystem::path& aPath, const std::string& someBytes)
     {
         std::ofstream(aPath, std::ios::binary).write(someBytes.data(), static_cast<std::streamsize>(someBytes.size()));

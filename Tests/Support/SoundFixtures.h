@@ -16,6 +16,10 @@ namespace TestSupport
     // Encodes stereo PCM to aPath (MP3 when FFmpeg has an MP3 encoder); false on failure.
     bool WriteClip(const std::filesystem::path& aPath, const std::vector<int16_t>& someStereo, uint32_t aRate = 44100);
 
+    // Rewrites the frame count an MP3's Xing or Info header states (a damaged or hostile
+    // header); false when the file has no such header with a frame count.
+    bool ClaimFrameCount(const std::filesystem::path& aPath, uint32_t aFrames);
+
     // Writes raw bytes (for damaged or non-audio files).
     void WriteBytes(const std::filesystem::path& aPath, const std::string& someBytes);
     std::string ReadBytes(const std::filesystem::path& aPath);

@@ -157,7 +157,13 @@ void Sound::BeginInit()
     // do): one line says why nothing is heard.
     const Kiln::AudioOut& output = Kiln::AudioOut::GetOrCreateInstance();
     if (!output.HasDevice())
-        std::fprintf(stderr, "No audio device could be opened; the game runs silent\n");
+    {
+        const std::string& reason = output.GetDeviceFailure();
+        if (reason.empty())
+            std::fprintf(stderr, "No audio device could be opened; the game runs silent\n");
+        else
+            std::fprintf(stderr, "No audio device could be opened (%s); the game runs silent\n", reason.c_str());
+    }
     // The clips decode in parallel, behind whatever the main thread does meanwhile;
     // FinishInit then loads them one by one, in their order.
     myPrefetchPaths.clear();

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Plat::AudioDevice
@@ -30,10 +31,21 @@ namespace Plat::AudioDevice
         }
     }
 
-    bool InitSdlAudio()
+    bool InitSdlAudio(std::string* aReason)
     {
         static std::once_flag quieted;
         std::call_once(quieted, QuietAlsa);
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            return true;
+        if (aReason)
+            *aReason = SdlFailure();
+        return false;
+    }
+
+    std::string SdlFailure()
+    {
+        std::string text = SDL_GetError();
+        std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        return text;
     }
 }

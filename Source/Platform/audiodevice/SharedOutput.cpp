@@ -87,7 +87,7 @@ namespace Plat::AudioDevice
         }
     }
 
-    Source* Join(const StreamFormat& aFormat, FillFunction aFill, const char* aDeviceName, std::uint16_t aFrames)
+    Source* Join(const StreamFormat& aFormat, FillFunction aFill, const char* aDeviceName, std::uint16_t aFrames, std::string* aReason)
     {
         if (!aFill || aFormat.channels == 0 || aFormat.frequency == 0)
             return nullptr;
@@ -97,7 +97,7 @@ namespace Plat::AudioDevice
         bool opened = false;
         if (output.device == 0)
         {
-            if (!InitSdlAudio())
+            if (!InitSdlAudio(aReason))
                 return nullptr;
             SDL_AudioSpec wanted{};
             wanted.freq = static_cast<int>(aFormat.frequency);
@@ -110,6 +110,8 @@ namespace Plat::AudioDevice
             output.device = SDL_OpenAudioDevice(aDeviceName, 0, &wanted, &obtained, 0);
             if (output.device == 0)
             {
+                if (aReason)
+                    *aReason = SdlFailure();
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
                 return nullptr;
             }
@@ -128,6 +130,8 @@ namespace Plat::AudioDevice
                                                 output.spec.format, output.spec.channels, output.spec.freq);
             if (source->stream == nullptr)
             {
+                if (aReason)
+                    *aReason = SdlFailure();
                 delete source;
                 if (opened)
                     CloseDevice(output);

@@ -6,6 +6,7 @@
 // added in, and the last one to leave closes it.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace Plat::AudioDevice
 {
@@ -25,9 +26,11 @@ namespace Plat::AudioDevice
     struct Source;
 
     // Adds a source to the output, opening the device when it is the first one (aDeviceName
-    // picks the device then; null means the default). Null when no device could be opened.
+    // picks the device then; null means the default). Null when no device could be opened,
+    // with SDL's reason written to *aReason when SDL gave one.
     // aFrames is the device buffer size, in frames, asked for when the device is opened.
-    Source* Join(const StreamFormat& aFormat, FillFunction aFill, const char* aDeviceName = nullptr, std::uint16_t aFrames = 1024);
+    Source* Join(const StreamFormat& aFormat, FillFunction aFill, const char* aDeviceName = nullptr, std::uint16_t aFrames = 1024,
+                 std::string* aReason = nullptr);
     // Removes the source; its fill function is not called after this returns. The device
     // closes with the last source.
     void Leave(Source* aSource);

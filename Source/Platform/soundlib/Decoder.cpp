@@ -29,7 +29,8 @@ namespace Plat::Sound
         struct PacketCloser { void operator()(AVPacket* p) const { av_packet_free(&p); } };
 
         // Decoded samples with room to grow: filled in place, grown geometrically, so a
-        // long file is neither copied nor zero-filled again for every decoded frame.
+        // long file is neither copied nor zero-filled again for every decoded frame. Only
+        // the room handed out is touched: capacity reserved ahead costs no memory until used.
         struct PcmBuffer
         {
             std::vector<int16_t> data;
@@ -37,8 +38,9 @@ namespace Plat::Sound
 
             int16_t* Room(size_t aCount)
             {
-                if (used + aCount > data.size())
-                    data.resize(std::max(used + aCount, data.size() * 2));
+                if (used + aCount > data.capacity())
+                    data.reserve(std::max(used + aCount, data.capacity() * 2));
+                data.resize(used + aCount);
                 return data.data() + used;
             }
 
@@ -50,6 +52,28 @@ namespace Plat::Sound
                 return std::move(data);
             }
         };
+
+        // Bytes per second of the lowest-rate audio worth a head start: below MP3's lowest
+        // rate (8 kbit/s) and most speech codecs'. A file below it still decodes, growing
+        // its buffer as it goes.
+        constexpr double kLowestBytesPerSecond = 500.0;
+
+        // Samples to reserve before decoding: the length the header states, but never more
+        // than the file's bytes can hold, so a header that lies costs nothing up front.
+        size_t ExpectedSamples(const AVFormatContext& aFormat, const AVStream& aStream, uint32_t aRate)
+        {
+            if (aStream.duration == AV_NOPTS_VALUE || aStream.duration <= 0 || !aFormat.pb)
+                return 0;
+            const int64_t bytes = avio_size(aFormat.pb);
+            if (bytes <= 0)
+                return 0;
+            const double stated = static_cast<double>(aStream.duration) * av_q2d(aStream.time_base);
+            const double held = static_cast<double>(bytes) / kLowestBytesPerSecond;
+            const double samples = std::min(stated, held) * aRate * 2;
+            if (!(samples > 0.0) || samples >= static_cast<double>(kMaxSamples))
+                return 0;
+            return static_cast<size_t>(samples) + 8192;
+        }
 
         // Converts decoded frames of whatever layout, format and rate to 16-bit stereo.
         class Converter
@@ -212,13 +236,7 @@ namespace Plat::Sound
             return Fail(ERROR_MEM);
 
         PcmBuffer pcm;
-        const AVStream& stream = *format->streams[streamIndex];
-        if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
-        {
-            const double frames = static_cast<double>(stream.duration) * av_q2d(stream.time_base) * aRate;
-            if (frames > 0.0 && frames * 2 < static_cast<double>(kMaxSamples))
-                pcm.data.resize(static_cast<size_t>(frames) * 2 + 8192);
-        }
+        pcm.data.reserve(ExpectedSamples(*format, *format->streams[streamIndex], aRate));
         Converter converter(aRate);
 
         // Pulls every frame the decoder has ready; false on a decoding error.

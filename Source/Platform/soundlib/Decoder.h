@@ -17,4 +17,10 @@ namespace Plat::Sound
     // cannot be opened, holds no audio, decodes with errors (damaged or cut short) or
     // decodes to nothing is refused with its error code and no samples.
     DecodeResult DecodeFile(const std::string& aPath, uint32_t aRate);
+
+    // What SampleLoad and SamplePrefetch decode with: DecodeFile, or what a test puts in its
+    // place to fail in a way no file makes DecodeFile fail (by throwing). Null restores
+    // DecodeFile.
+    using DecodeFunction = DecodeResult (*)(const std::string& aPath, uint32_t aRate);
+    void SetDecodeFunction(DecodeFunction aDecode);
 }

@@ -12,10 +12,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,11 +52,35 @@ namespace Plat::Sound
         }
 
         thread_local int tLastError = OK;
+        thread_local std::string tLastReason;
+
+        std::atomic<DecodeFunction> gDecode{&DecodeFile};
+
+        // A decoder's exception (out of memory, say) files its clip as unreadable: it must
+        // not reach the caller, nor end a decoding thread and with it the process.
+        DecodeResult DecodeCaught(const std::string& aPath, DWORD aFreq)
+        {
+            DecodeResult failed;
+            try
+            {
+                return gDecode.load()(aPath, aFreq);
+            }
+            catch (const std::bad_alloc&)
+            {
+                failed.error = ERROR_MEM;
+            }
+            catch (...)
+            {
+                failed.error = ERROR_UNKNOWN;
+            }
+            return failed;
+        }
 
         template <typename T>
-        T Fail(int anError, T aResult)
+        T Fail(int anError, T aResult, std::string aReason = {})
         {
             tLastError = anError;
+            tLastReason = std::move(aReason);
             return aResult;
         }
 
@@ -63,6 +88,7 @@ namespace Plat::Sound
         T Succeed(T aResult)
         {
             tLastError = OK;
+            tLastReason.clear();
             return aResult;
         }
 
@@ -107,10 +133,10 @@ namespace Plat::Sound
             output.mixer.Mix(reinterpret_cast<int16_t*>(aStream), aLength / 4);
         }
 
-        // Opens the SDL device for Init; returns the error code.
-        int OpenDevice(Output& anOutput, int aDevice, DWORD aFreq)
+        // Opens the SDL device for Init; returns the error code, and SDL's reason in aReason.
+        int OpenDevice(Output& anOutput, int aDevice, DWORD aFreq, std::string& aReason)
         {
-            if (!AudioDevice::InitSdlAudio())
+            if (!AudioDevice::InitSdlAudio(&aReason))
                 return ERROR_DRIVER;
             const char* name = nullptr;
             if (aDevice >= 1)
@@ -127,12 +153,17 @@ namespace Plat::Sound
             format.sdlFormat = AUDIO_S16SYS;
             format.channels = 2;
             // The process shares one output with every other sound source.
-            anOutput.device = AudioDevice::Join(format, &MixCallback, name, kDeviceFrames);
+            anOutput.device = AudioDevice::Join(format, &MixCallback, name, kDeviceFrames, &aReason);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             if (anOutput.device == nullptr)
                 return ERROR_DRIVER;
             return OK;
         }
+    }
+
+    void SetDecodeFunction(DecodeFunction aDecode)
+    {
+        gDecode = aDecode ? aDecode : &DecodeFile;
     }
 
     BOOL Init(int device, DWORD freq, DWORD flags, void*, const void*)
@@ -157,9 +188,10 @@ namespace Plat::Sound
         }
         if (device != DEVICE_NONE)
         {
-            const int error = OpenDevice(output, device, freq);
+            std::string reason;
+            const int error = OpenDevice(output, device, freq, reason);
             if (error != OK)
-                return Fail(error, 0);
+                return Fail(error, 0, std::move(reason));
         }
         std::lock_guard guard(output.lock);
         output.initialised = true;
@@ -190,6 +222,11 @@ namespace Plat::Sound
     int ErrorGetCode()
     {
         return tLastError;
+    }
+
+    const char* ErrorGetReason()
+    {
+        return tLastReason.c_str();
     }
 
     namespace
@@ -237,7 +274,7 @@ namespace Plat::Sound
             }
         }
         if (!found)
-            decoded = DecodeFile(path, freq);
+            decoded = DecodeCaught(path, freq);
         if (decoded.error != OK)
             return Fail(decoded.error, 0u);
 
@@ -273,24 +310,31 @@ namespace Plat::Sound
             {
                 if (!files[i])
                     continue;
-                paths[i] = Plat::Runtime::ResolveCase(std::string_view(files[i])).string();
-                results[i] = DecodeFile(paths[i], freq);
+                try
+                {
+                    paths[i] = Plat::Runtime::ResolveCase(std::string_view(files[i])).string();
+                }
+                catch (...)
+                {
+                    continue;   // not filed: its SampleLoad decodes it itself
+                }
+                results[i] = DecodeCaught(paths[i], freq);
             }
         };
         const DWORD threads = std::min<DWORD>(count, std::max(1u, std::thread::hardware_concurrency()));
-        std::vector<std::thread> workers;
+        // After everything the workers use: they are joined on every way out.
+        std::vector<std::jthread> workers;
         try
         {
             for (DWORD t = 1; t < threads; ++t)
                 workers.emplace_back(work);
         }
-        catch (const std::system_error&)
+        catch (const std::exception&)
         {
             // No more threads: the ones started and this one share the rest.
         }
         work();
-        for (std::thread& worker : workers)
-            worker.join();
+        workers.clear();   // joins them
 
         std::lock_guard guard(output.lock);
         // Free or a new Init meanwhile: the results may be for another rate.
@@ -298,7 +342,7 @@ namespace Plat::Sound
             return Fail(ERROR_INIT, 0);
         for (DWORD i = 0; i < count; ++i)
         {
-            if (files[i])
+            if (files[i] && !paths[i].empty())
                 output.prefetched.insert_or_assign(std::move(paths[i]), std::move(results[i]));
         }
         return Succeed(1);

@@ -79,6 +79,9 @@ namespace Plat::Sound
     BOOL Free();
     // The error of the last call on this thread; OK when it succeeded.
     int ErrorGetCode();
+    // The platform's own words for that error, when it gave any (why SDL opened no device);
+    // otherwise empty. Valid until the next call on this thread.
+    const char* ErrorGetReason();
 
     // Stops (Pause) and resumes (Start) the device's output; channels keep their places.
     BOOL Pause();

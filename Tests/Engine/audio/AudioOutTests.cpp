@@ -76,6 +76,25 @@ TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInit)
     EXPECT_EQ(out, Scaled(data, 0.25f));
 }
 
+TEST_F(AudioOutTest, OnceTheOutputIsDeletedAClipsCallsOpenNoNewOneAndPlayNothing)
+{
+    const std::string path = MakeClip("late.mp3", 440, 0.3);
+    Kiln::AudioClip clip;
+    clip.Init(path.c_str(), true);
+    ASSERT_TRUE(clip.Play());
+    delete Kiln::AudioOut::GetInstance();
+
+    // As at the end of a run: whatever still holds a clip reaches nothing.
+    EXPECT_FALSE(clip.Play());
+    clip.SetVolume(0.5f);
+    clip.Stop(false);
+    clip.Stop(true);
+    EXPECT_EQ(Kiln::AudioOut::GetInstance(), nullptr);
+    int16_t frames[64]{};
+    EXPECT_FALSE(S::MixInto(frames, 32)) << "the sound library was opened again";
+    EXPECT_EQ(clip.GetVolume(), 0.5f);
+}
+
 TEST_F(AudioOutTest, LoadingAPathTwiceIsReportedAndTheSecondClipStaysSilent)
 {
     const std::string path = MakeClip("twice.mp3", 440, 0.2);

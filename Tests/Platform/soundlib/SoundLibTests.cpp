@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <new>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace Plat::Sound;
@@ -50,6 +53,14 @@ namespace
         fs::path myFolder;
     };
 
+    // A field of /proc/self/status in KiB ("VmRSS" now, "VmHWM" the peak since the last reset).
+    long StatusKb(const std::string& aField)
+    {
+        const std::string status = ReadBytes("/proc/self/status");
+        const size_t at = status.find("\n" + aField + ":");
+        return at == std::string::npos ? -1 : std::stol(status.substr(at + aField.size() + 2));
+    }
+
     std::vector<int16_t> Slice(const std::vector<int16_t>& someSamples, size_t aFirstFrame, size_t aFrames)
     {
         const size_t begin = std::min(someSamples.size(), aFirstFrame * 2);
@@ -65,6 +76,8 @@ TEST(SoundLibDevice, InitTwiceFreeTwiceCallsBeforeInitAndNoAudioDriver)
         VideoTest::ScopedAudioDriver driver("no_such_audio_driver");
         EXPECT_FALSE(Init(DEVICE_DEFAULT, kRate, 1, nullptr, nullptr));
         EXPECT_EQ(ErrorGetCode(), ERROR_DRIVER);
+        // SDL's own reason comes with it.
+        EXPECT_NE(std::string(ErrorGetReason()).find("'no_such_audio_driver' not available"), std::string::npos) << ErrorGetReason();
     }
     // Nothing is left half-open: calls before a successful Init fail, and a later Init works.
     EXPECT_EQ(SampleLoad(0, "whatever.mp3", 0, 0, 3, 0), 0u);
@@ -74,6 +87,7 @@ TEST(SoundLibDevice, InitTwiceFreeTwiceCallsBeforeInitAndNoAudioDriver)
 
     ASSERT_TRUE(Init(DEVICE_NONE, kRate, 1, nullptr, nullptr));
     EXPECT_EQ(ErrorGetCode(), OK);
+    EXPECT_STREQ(ErrorGetReason(), "");
     EXPECT_FALSE(Init(DEVICE_NONE, kRate, 1, nullptr, nullptr));
     EXPECT_EQ(ErrorGetCode(), ERROR_ALREADY);
     EXPECT_TRUE(Free());
@@ -155,6 +169,19 @@ TEST_F(SoundLib, FilesThatAreNotSoundLoadAsNothing)
     EXPECT_EQ(SampleLoad(1, PathOf("good.mp3").c_str(), 0, 0, 3, 0), 0u);
     EXPECT_EQ(ErrorGetCode(), ERROR_NOTAVAIL);
 
+    // A header that claims hours for a second of sound: refused as cut short, and decoding
+    // it costs what the file holds, not the gigabytes it claims.
+    WriteBytes(myFolder / "claims.mp3", bytes);
+    ASSERT_TRUE(ClaimFrameCount(myFolder / "claims.mp3", 400'000));
+    const long resident = StatusKb("VmRSS");
+    {
+        std::ofstream resetPeak("/proc/self/clear_refs");
+        ASSERT_TRUE(resetPeak << "5" << std::flush) << "the kernel resets the resident peak";
+    }
+    EXPECT_EQ(SampleLoad(0, PathOf("claims.mp3").c_str(), 0, 0, 3, 0), 0u);
+    EXPECT_EQ(ErrorGetCode(), ERROR_CODEC);
+    EXPECT_LT(StatusKb("VmHWM") - resident, 64 * 1024) << "KiB of resident memory the decoding took";
+
     // The good file still loads, found through a Windows-style path.
     const std::string windowsStyle = myFolder.string() + "\\GOOD.MP3";
     EXPECT_NE(SampleLoad(0, windowsStyle.c_str(), 0, 0, 3, 0), 0u);
@@ -214,6 +241,43 @@ TEST_F(SoundLib, PrefetchedClipsLoadAsTheyDecodeOneByOneAndOnlyOnce)
     EXPECT_FALSE(SamplePrefetch(names, 4));
     EXPECT_EQ(ErrorGetCode(), ERROR_INIT);
     ASSERT_TRUE(Init(DEVICE_NONE, kRate, 1, nullptr, nullptr));
+}
+
+TEST_F(SoundLib, ADecoderThatThrowsLeavesOnlyItsOwnClipUnloadedOnWhicheverThread)
+{
+    // Clips 1 and 5 run out of memory, 3 and 7 fail otherwise, on the prefetch's threads
+    // and then in SampleLoad's own decoding.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i)
+    {
+        MakeClip("c" + std::to_string(i) + ".mp3", 300 + 50 * i, 0.1);
+        paths.push_back(PathOf("c" + std::to_string(i) + ".mp3"));
+    }
+    SetDecodeFunction([](const std::string& aPath, uint32_t aRate) {
+        const int index = aPath[aPath.size() - 5] - '0';
+        if (index % 4 == 1)
+            throw std::bad_alloc();
+        if (index % 4 == 3)
+            throw std::runtime_error("the decoder broke down");
+        return DecodeFile(aPath, aRate);
+    });
+    struct Restore
+    {
+        ~Restore() { SetDecodeFunction(nullptr); }
+    } restore;
+    std::vector<const char*> names;
+    for (const std::string& path : paths)
+        names.push_back(path.c_str());
+    ASSERT_TRUE(SamplePrefetch(names.data(), static_cast<DWORD>(names.size())));
+    for (int i = 0; i < 8; ++i)
+    {
+        const int expected = i % 4 == 1 ? ERROR_MEM : i % 4 == 3 ? ERROR_UNKNOWN : OK;
+        for (int attempt = 0; attempt < (expected == OK ? 1 : 2); ++attempt)
+        {
+            EXPECT_EQ(SampleLoad(0, names[i], 0, 0, 3, 0) != 0, expected == OK) << i << " " << attempt;
+            EXPECT_EQ(ErrorGetCode(), expected) << i << " " << attempt;
+        }
+    }
 }
 
 TEST_F(SoundLib, AChannelPlaysTheDecodedClipAtItsVolumeAndThenEnds)

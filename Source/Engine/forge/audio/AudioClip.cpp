@@ -14,21 +14,22 @@ namespace Kiln
 
     bool AudioClip::Play()
     {
-        if (mySample == -1)
+        AudioOut* out = AudioOut::GetInstance();
+        if (mySample == -1 || !out)
             return false;
-        return AudioOut::GetOrCreateInstance().Play(mySample, &myChannel, myVolume);
+        return out->Play(mySample, &myChannel, myVolume);
     }
 
     void AudioClip::SetVolume(float aVolume)
     {
         myVolume = aVolume;
-        if (mySample != -1)
-            AudioOut::GetOrCreateInstance().SetVolume(&myChannel, aVolume);
+        if (AudioOut* out = AudioOut::GetInstance(); out && mySample != -1)
+            out->SetVolume(&myChannel, aVolume);
     }
 
     void AudioClip::Stop(bool anImmediately)
     {
-        if (mySample != -1)
-            AudioOut::GetOrCreateInstance().Stop(mySample, anImmediately);
+        if (AudioOut* out = AudioOut::GetInstance(); out && mySample != -1)
+            out->Stop(mySample, anImmediately);
     }
 }

@@ -7,9 +7,10 @@ namespace Kiln
     class AudioClip
     {
     public:
-        // Creates the sound output on first use, then loads the asset path's file.
+        // Creates the sound output when there is none, then loads the asset path's file.
         void Init(const char* aPath, bool aLoop);
-        // Starts a new playback at the stored volume.
+        // Starts a new playback at the stored volume. Without a sound output (deleted at the
+        // end of a run) this and the calls below reach nothing and open no new one.
         bool Play();
         // Stores the volume (also before Init) and applies it to the last playback.
         void SetVolume(float aVolume);

@@ -22,7 +22,10 @@ namespace Kiln
         myInitialised = myHasDevice;
         const int error = Plat::Sound::ErrorGetCode();
         if (error == Plat::Sound::ERROR_DRIVER || error == Plat::Sound::ERROR_DEVICE)
+        {
+            myDeviceFailure = Plat::Sound::ErrorGetReason();
             myInitialised = Plat::Sound::Init(Plat::Sound::DEVICE_NONE, 44100, 1, nullptr, nullptr) != 0;
+        }
     }
 
     AudioOut::~AudioOut()

@@ -1,7 +1,8 @@
 #pragma once
 // The sound output: loads each sound file once as an in-memory sample and plays,
-// re-levels and stops channels of it. Created by the first AudioClip::Init and kept
-// for the rest of the program.
+// re-levels and stops channels of it. Created by the first AudioClip::Init (or the game's
+// sound start-up) and kept until its owner deletes it, as the game does at the end of its
+// run; clips' calls after that do nothing.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,7 +21,7 @@ namespace Kiln
         AudioOut(const AudioOut&) = delete;
         AudioOut& operator=(const AudioOut&) = delete;
 
-        // The output, or null before the first clip was initialised.
+        // The output, or null before the first clip was initialised and once it was deleted.
         static AudioOut* GetInstance();
         // Creates the output when there is none yet.
         static AudioOut& GetOrCreateInstance();
@@ -43,10 +44,13 @@ namespace Kiln
         bool IsInitialised() const { return myInitialised; }
         // Whether the output reaches an audio device.
         bool HasDevice() const { return myHasDevice; }
+        // Why no device opened, in the platform's words; empty when it opened or said nothing.
+        const std::string& GetDeviceFailure() const { return myDeviceFailure; }
 
     private:
         bool myInitialised = false;
         bool myHasDevice = false;
+        std::string myDeviceFailure;
         std::vector<std::pair<std::string, uint32_t>> mySamples;
     };
 }
