@@ -21,22 +21,23 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/T
 runner=()
 if [ "$preset" = tsan ]; then
   # GCC 12's TSan knows only so much mmap randomisation: beyond it (vm.mmap_rnd_bits=32)
-  # every instrumented program dies at start with "unexpected memory mapping". Then the run
-  # goes without randomisation (setarch -R, inherited by every program it starts), which
-  # changes nothing outside it.
+  # an instrumented program dies at start, mostly saying "unexpected memory mapping",
+  # sometimes by SIGSEGV with no word. A program that does nothing tells, by its status
+  # over several starts. Where it fails, the run goes without randomisation (setarch -R,
+  # inherited by every program it starts), which changes nothing outside it.
   probe=$(mktemp -d)
   trap 'rm -rf "$probe"' EXIT
   echo 'int main() {}' | g++ -x c++ -fsanitize=thread - -o "$probe/probe"
-  # The probe's own status is not the answer (it is 66 when it dies): its message is.
-  mapping_fails() {
-    local said
-    said=$("${runner[@]}" "$probe/probe" 2>&1) || true
-    [[ $said == *"unexpected memory mapping"* ]]
+  starts() {
+    local i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+      "${runner[@]}" "$probe/probe" >/dev/null 2>&1 || return 1
+    done
   }
-  if mapping_fails; then
+  if ! starts; then
     runner=(setarch "$(uname -m)" -R)
-    if mapping_fails; then
-      echo "test.sh: ThreadSanitizer cannot start on this machine, even without address randomisation" >&2
+    if ! starts; then
+      echo "test.sh: ThreadSanitizer programs cannot start on this machine, even without address randomisation" >&2
       exit 1
     fi
     echo "test.sh: address randomisation off for ThreadSanitizer (setarch -R)"
