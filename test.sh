@@ -19,30 +19,9 @@ export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/Tests/tsan.supp"
 
 runner=()
-if [ "$preset" = tsan ]; then
-  # GCC 12's TSan knows only so much mmap randomisation: beyond it (vm.mmap_rnd_bits=32)
-  # an instrumented program dies at start, mostly saying "unexpected memory mapping",
-  # sometimes by SIGSEGV with no word. A program that does nothing tells, by its status
-  # over several starts. Where it fails, the run goes without randomisation (setarch -R,
-  # inherited by every program it starts), which changes nothing outside it.
-  probe=$(mktemp -d)
-  trap 'rm -rf "$probe"' EXIT
-  echo 'int main() {}' | g++ -x c++ -fsanitize=thread - -o "$probe/probe"
-  starts() {
-    local i
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-      "${runner[@]}" "$probe/probe" >/dev/null 2>&1 || return 1
-    done
-  }
-  if ! starts; then
-    runner=(setarch "$(uname -m)" -R)
-    if ! starts; then
-      echo "test.sh: ThreadSanitizer programs cannot start on this machine, even without address randomisation" >&2
-      exit 1
-    fi
-    echo "test.sh: address randomisation off for ThreadSanitizer (setarch -R)"
-  fi
-fi
+. Tools/sanitizer_runner.sh
+if [ "$preset" = tsan ]; then SanitizerRunner thread; fi
+if [ "$preset" = asan ]; then SanitizerRunner address; fi
 
 cmake --preset "$preset" >/dev/null
 "${runner[@]}" cmake --build --preset "$preset"

@@ -7,7 +7,13 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 bindir=build/bin
-if [ "${1:-}" = "--asan" ]; then bindir=build-asan/bin; fi
+sanitizer=()
+. Tools/sanitizer_runner.sh
+if [ "${1:-}" = "--asan" ]; then
+  bindir=build-asan/bin
+  SanitizerRunner address || exit 1
+  sanitizer=("${runner[@]}")
+fi
 cd "$bindir" || { echo "run_whole_suites: no $bindir (build first)"; exit 1; }
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -19,9 +25,9 @@ shopt -s nullglob
 for program in ./test_*; do
   [ -x "$program" ] || continue
   echo "== ${program#./} (whole, one process)"
-  runner=()
+  runner=("${sanitizer[@]}")
   # The end-to-end programs drive the real game window in a virtual X display.
-  if [ "${program#./}" = test_e2e ]; then runner=(../../Tests/EndToEnd/run_in_xvfb.sh); fi
+  if [ "${program#./}" = test_e2e ]; then runner+=(../../Tests/EndToEnd/run_in_xvfb.sh); fi
   if "${runner[@]}" "$program" --gtest_brief=1; then
     passed=$((passed + 1))
   else
