@@ -15,7 +15,8 @@ SanitizerRunner() {
   starts() {
     local i
     for i in 1 2 3 4 5 6 7 8 9 10; do
-      timeout 20 "${runner[@]}" "$folder/probe" >/dev/null 2>&1 || return 1
+      # In a subshell of its own, whose word of a crash goes with the probe's output.
+      (timeout 20 "${runner[@]}" "$folder/probe"; exit $?) >/dev/null 2>&1 || return 1
     done
   }
   if ! starts; then
