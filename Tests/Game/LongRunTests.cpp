@@ -11,6 +11,7 @@
 #include "forge/texture/TextureManager.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 using namespace LevelPlay;
