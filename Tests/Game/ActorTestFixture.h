@@ -12,6 +12,7 @@
 
 #include "forge/math/Vector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,13 +29,7 @@ namespace ActorTest
 
         void Receive(const Message& aMessage) override { myReceived.push_back(aMessage.type); }
 
-        int Count(MessageType aType) const
-        {
-            int count = 0;
-            for (MessageType type : myReceived)
-                count += type == aType ? 1 : 0;
-            return count;
-        }
+        int Count(MessageType aType) const { return static_cast<int>(std::ranges::count(myReceived, aType)); }
 
         std::vector<MessageType> myReceived;
 

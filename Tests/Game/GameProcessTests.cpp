@@ -79,14 +79,9 @@ namespace
         // Starts bin/Game (or aProgram) from another working directory, output to files.
         void Spawn(const std::vector<std::string>& someArguments = {}, const fs::path& aProgram = {}, const std::vector<int>& someBlocked = {})
         {
-            KilnTest::ChildProcess::Options options;
-            options.myProgram = aProgram.empty() ? myRoot / "bin" / "Game" : aProgram;
-            options.myArguments = someArguments;
-            options.myBlockedSignals = someBlocked;
-            options.myWorkingDirectory = myRoot / "elsewhere";
-            options.myStdout = myRoot / "out.txt";
-            options.myStderr = myRoot / "err.txt";
-            ASSERT_TRUE(myGame.Start(options));
+            ASSERT_TRUE(myGame.Start({.myProgram = aProgram.empty() ? myRoot / "bin" / "Game" : aProgram, .myArguments = someArguments,
+                                      .myWorkingDirectory = myRoot / "elsewhere", .myStdout = myRoot / "out.txt",
+                                      .myStderr = myRoot / "err.txt", .myEnvironment = {}, .myBlockedSignals = someBlocked}));
         }
 
         // Ready for the signal once the frame loop runs: the start-up has read the watched
