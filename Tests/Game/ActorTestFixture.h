@@ -77,20 +77,10 @@ namespace ActorTest
             GameTest::EngineContentTest::TearDown();
         }
 
-        static GameTest::Block Looping(const std::string& aName, int aStart, int anEnd)
-        {
-            GameTest::Block block;
-            block.myName = aName;
-            block.myStart = aStart;
-            block.myEnd = anEnd;
-            return block;
-        }
-
+        static GameTest::Block Looping(const std::string& aName, int aStart, int anEnd) { return {.myName = aName, .myStart = aStart, .myEnd = anEnd}; }
         static GameTest::Block Once(const std::string& aName, int aStart, int anEnd)
         {
-            GameTest::Block block = Looping(aName, aStart, anEnd);
-            block.myLoop = false;
-            return block;
+            return {.myName = aName, .myStart = aStart, .myEnd = anEnd, .myLoop = false};
         }
 
         // A controller scene on one aColumns x aRows sheet whose states may all change to
@@ -107,11 +97,7 @@ namespace ActorTest
                         paths.emplace_back(static_cast<int>(from), static_cast<int>(to));
             }
             AnimationLibrary::GetInstance()->Unload(aPath);
-            GameTest::Sheet sheet;
-            sheet.myColumns = aColumns;
-            sheet.myRows = aRows;
-            sheet.myTexture = aTexture;
-            MakeController(aPath, someStates, paths, {sheet});
+            MakeController(aPath, someStates, paths, {GameTest::Sheet{.myColumns = aColumns, .myRows = aRows, .myTexture = aTexture}});
         }
 
         // A 2 x 2 sheet in one colour (cells differ only in position) and its controller.

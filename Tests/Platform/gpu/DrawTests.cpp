@@ -90,11 +90,8 @@ void main()
 
         std::shared_ptr<Buffer> VertexBuffer(const void* someData, uint32_t aSize, Usage aUsage = Usage::Immutable)
         {
-            BufferDesc desc;
-            desc.byteWidth = aSize;
-            desc.usage = aUsage;
-            desc.bindFlags = Bind::VertexBuffer;
-            desc.cpuAccessFlags = aUsage == Usage::Dynamic ? uint32_t{CpuAccess::Write} : 0u;
+            const BufferDesc desc{.byteWidth = aSize, .usage = aUsage, .bindFlags = Bind::VertexBuffer,
+                                  .cpuAccessFlags = aUsage == Usage::Dynamic ? uint32_t{CpuAccess::Write} : 0u};
             SubresourceData data{someData, 0, 0};
             return myGpu->Device().CreateBuffer(desc, aUsage == Usage::Dynamic ? nullptr : &data);
         }
@@ -270,11 +267,7 @@ void main() { outColour = colour; }
     auto layout = myGpu->Device().CreateInputLayout(theColourLayout, 2, vs.data(), vs.size());
     ASSERT_NE(layout, nullptr);
 
-    BufferDesc desc;
-    desc.byteWidth = 16;
-    desc.usage = Usage::Dynamic;
-    desc.bindFlags = Bind::ConstantBuffer;
-    desc.cpuAccessFlags = CpuAccess::Write;
+    const BufferDesc desc{.byteWidth = 16, .usage = Usage::Dynamic, .bindFlags = Bind::ConstantBuffer, .cpuAccessFlags = CpuAccess::Write};
     auto offsetBuffer = myGpu->Device().CreateBuffer(desc);
     auto colourBuffer = myGpu->Device().CreateBuffer(desc);
     ASSERT_NE(offsetBuffer, nullptr);
