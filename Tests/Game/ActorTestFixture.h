@@ -129,24 +129,14 @@ namespace ActorTest
 
         static EnemyConfig HandsConfig(const Kiln::Vector3<float>& aPosition, float aRotationZ, bool aWithParticles = false)
         {
-            EnemyConfig config;
-            config.myPosition = aPosition;
-            config.myScale = {1.0f, 1.0f, 1.0f};
-            config.myRotation = {0.0f, 0.0f, aRotationZ};
-            config.myBoxSize = {125.0f, 125.0f};
-            config.myWithParticles = aWithParticles;
-            return config;
+            return {.myPosition = aPosition, .myScale = {1.0f, 1.0f, 1.0f}, .myRotation = {0.0f, 0.0f, aRotationZ}, .myBoxSize = {125.0f, 125.0f},
+                    .myWithParticles = aWithParticles};
         }
 
         static EnemyConfig WalkerConfig(const Kiln::Vector3<float>& aPosition)
         {
-            EnemyConfig config;
-            config.myPosition = aPosition;
-            config.myScale = {512.0f, 512.0f, 512.0f};
-            config.myRotation = {0.0f, 0.0f, 0.0f};
-            config.myBoxSize = {300.0f, 110.0f};
-            config.myWithParticles = true;
-            return config;
+            return {.myPosition = aPosition, .myScale = {512.0f, 512.0f, 512.0f}, .myRotation = {0.0f, 0.0f, 0.0f}, .myBoxSize = {300.0f, 110.0f},
+                    .myWithParticles = true};
         }
 
         std::vector<std::unique_ptr<Player>> myPlayers;

@@ -175,11 +175,7 @@ TEST_F(DrawTest, SrgbViewEncodesShaderOutput)
 
 TEST_F(DrawTest, ViewportPlacesTheImageFromTheTopLeft)
 {
-    Viewport viewport;
-    viewport.topLeftX = 0;
-    viewport.topLeftY = 0;
-    viewport.width = 32;
-    viewport.height = 16;
+    const Viewport viewport{.topLeftX = 0, .topLeftY = 0, .width = 32, .height = 16};
     myGpu->Context().RSSetViewports(1, &viewport);
     DrawColourTriangles(FullScreen(0, 0, 0, 1));
     EXPECT_PIXEL(myGpu->BackBufferPixel(1, 1), 0, 0, 255, 255);
@@ -218,10 +214,7 @@ TEST_F(DrawTest, IndexedDrawsUse16And32BitIndicesAndBaseVertex)
                                                 V(0, 1, 0, 1, 1, 0), V(-1, -1, 0, 1, 1, 0), V(0, -1, 0, 1, 1, 0)};
     auto vertexBuffer = VertexBuffer(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(ColourVertex)));
     const uint16_t shortIndices[] = {0, 1, 2, 1, 3, 2};
-    BufferDesc indexDesc;
-    indexDesc.byteWidth = sizeof(shortIndices);
-    indexDesc.usage = Usage::Immutable;
-    indexDesc.bindFlags = Bind::IndexBuffer;
+    BufferDesc indexDesc{.byteWidth = sizeof(shortIndices), .usage = Usage::Immutable, .bindFlags = Bind::IndexBuffer};
     SubresourceData data{shortIndices, 0, 0};
     auto shortBuffer = myGpu->Device().CreateBuffer(indexDesc, &data);
     ASSERT_NE(shortBuffer, nullptr);

@@ -390,9 +390,7 @@ TEST_F(TextureTest, CopyResourceToStagingThenMapRead)
     EXPECT_FALSE(context.Map(staging.get(), 0, MapType::Write, 0, &mapped));
 
     // Buffers copy too.
-    BufferDesc bufferDesc;
-    bufferDesc.byteWidth = 8;
-    bufferDesc.bindFlags = Bind::VertexBuffer;
+    BufferDesc bufferDesc{.byteWidth = 8, .bindFlags = Bind::VertexBuffer};
     SubresourceData bufferData{texels, 0, 0};
     auto buffer = myGpu->Device().CreateBuffer(bufferDesc, &bufferData);
     bufferDesc.usage = Usage::Staging;
