@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>

@@ -1,6 +1,7 @@
 #include "EndToEnd/GameSession.h"
 
 #include "Platform/runtime/Paths.h"
+#include "Support/SoundFixtures.h"
 
 #include <cctype>
 #include <csignal>
@@ -13,14 +14,6 @@ namespace KilnE2E
 {
     namespace
     {
-        std::string ReadText(const std::filesystem::path& aPath)
-        {
-            std::ifstream file(aPath, std::ios::binary);
-            std::stringstream text;
-            text << file.rdbuf();
-            return text.str();
-        }
-
         float TimeScale()
         {
 #if defined(__SANITIZE_ADDRESS__)
@@ -145,12 +138,12 @@ namespace KilnE2E
 
     std::string GameSession::ReadStdout() const
     {
-        return ReadText(myWorkFolder / "game_stdout.txt");
+        return TestSupport::ReadBytes(myWorkFolder / "game_stdout.txt");
     }
 
     std::string GameSession::ReadStderr() const
     {
-        return ReadText(myWorkFolder / "game_stderr.txt");
+        return TestSupport::ReadBytes(myWorkFolder / "game_stderr.txt");
     }
 
     bool GameSession::RunXdotool(const std::vector<std::string>& someArguments, std::string* anOutput)

@@ -3,7 +3,6 @@
 // end-to-end checks make on it.
 #include <cstdint>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace KilnE2E

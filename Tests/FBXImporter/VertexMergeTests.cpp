@@ -18,11 +18,6 @@ using namespace Plat::Fbx;
 
 namespace
 {
-    std::vector<double> Identity(double x)
-    {
-        return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
-    }
-
     // Control points 3 and 4 repeat points 1 and 2; the second triangle uses them.
     const std::array<std::array<double, 3>, 6> thePoints = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}};
     const std::array<int, 6> theCornerPoints = {0, 1, 2, 3, 5, 4};
@@ -113,37 +108,12 @@ namespace
                                          Record("C", {std::string("OO"), skinId, geometryId})};
         for (int j = 0; j < 2; ++j)
         {
-            const int64_t jointId = 100 + 3 * j, attributeId = jointId + 1, clusterId = jointId + 2;
             std::vector<double> weights;
             for (double w : aSpec.jointZeroWeights)
                 weights.push_back(j == 0 ? w : 1.0 - w);
-            const std::string name = "Joint" + std::to_string(j);
-            objects.push_back(Record("Model", {jointId, "Model::" + name, std::string("LimbNode")},
-                                     {Record("Version", {int32_t(232)}),
-                                      Record("Properties70", {}, {P("Lcl Translation", "Lcl Translation", {double(j), 0.0, 0.0})})}));
-            objects.push_back(Record("NodeAttribute", {attributeId, std::string("NodeAttribute::"), std::string("LimbNode")},
-                                     {Record("TypeFlags", {std::string("Skeleton")})}));
-            objects.push_back(Record("Deformer", {clusterId, "SubDeformer::Cluster " + name, std::string("Cluster")},
-                                     {Record("Version", {int32_t(100)}),
-                                      Record("Indexes", {std::vector<int32_t>{0, 1, 2, 3, 4, 5}}), Record("Weights", {weights}),
-                                      Record("Transform", {Identity(0.0)}), Record("TransformLink", {Identity(double(j))})}));
-            connections.push_back(Record("C", {std::string("OO"), jointId, j == 0 ? int64_t(0) : jointId - 3}));
-            connections.push_back(Record("C", {std::string("OO"), attributeId, jointId}));
-            connections.push_back(Record("C", {std::string("OO"), clusterId, skinId}));
-            connections.push_back(Record("C", {std::string("OO"), jointId, clusterId}));
+            AddChainJoint(objects, connections, j, 100, skinId, double(j), {0, 1, 2, 3, 4, 5}, weights, 0.0, double(j));
         }
-
-        Document doc;
-        doc.version = 7400;
-        doc.root.children = {
-            Record("FBXHeaderExtension", {}, {Record("FBXHeaderVersion", {int32_t(1003)}), Record("FBXVersion", {int32_t(7400)})}),
-            Record("GlobalSettings", {},
-                   {Record("Version", {int32_t(1000)}),
-                    Record("Properties70", {}, {P("UnitScaleFactor", "double", {1.0}), P("UpAxis", "int", {int32_t(1)})})}),
-            Record("Objects", {}, objects),
-            Record("Connections", {}, connections),
-        };
-        return doc;
+        return FbxDocument(objects, connections);
     }
 
     class VertexMerge : public ImporterTest

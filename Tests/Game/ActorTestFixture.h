@@ -12,6 +12,7 @@
 
 #include "forge/math/Vector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,13 +29,7 @@ namespace ActorTest
 
         void Receive(const Message& aMessage) override { myReceived.push_back(aMessage.type); }
 
-        int Count(MessageType aType) const
-        {
-            int count = 0;
-            for (MessageType type : myReceived)
-                count += type == aType ? 1 : 0;
-            return count;
-        }
+        int Count(MessageType aType) const { return static_cast<int>(std::ranges::count(myReceived, aType)); }
 
         std::vector<MessageType> myReceived;
 
@@ -82,20 +77,10 @@ namespace ActorTest
             GameTest::EngineContentTest::TearDown();
         }
 
-        static GameTest::Block Looping(const std::string& aName, int aStart, int anEnd)
-        {
-            GameTest::Block block;
-            block.myName = aName;
-            block.myStart = aStart;
-            block.myEnd = anEnd;
-            return block;
-        }
-
+        static GameTest::Block Looping(const std::string& aName, int aStart, int anEnd) { return {.myName = aName, .myStart = aStart, .myEnd = anEnd}; }
         static GameTest::Block Once(const std::string& aName, int aStart, int anEnd)
         {
-            GameTest::Block block = Looping(aName, aStart, anEnd);
-            block.myLoop = false;
-            return block;
+            return {.myName = aName, .myStart = aStart, .myEnd = anEnd, .myLoop = false};
         }
 
         // A controller scene on one aColumns x aRows sheet whose states may all change to
@@ -112,11 +97,7 @@ namespace ActorTest
                         paths.emplace_back(static_cast<int>(from), static_cast<int>(to));
             }
             AnimationLibrary::GetInstance()->Unload(aPath);
-            GameTest::Sheet sheet;
-            sheet.myColumns = aColumns;
-            sheet.myRows = aRows;
-            sheet.myTexture = aTexture;
-            MakeController(aPath, someStates, paths, {sheet});
+            MakeController(aPath, someStates, paths, {GameTest::Sheet{.myColumns = aColumns, .myRows = aRows, .myTexture = aTexture}});
         }
 
         // A 2 x 2 sheet in one colour (cells differ only in position) and its controller.
@@ -148,24 +129,14 @@ namespace ActorTest
 
         static EnemyConfig HandsConfig(const Kiln::Vector3<float>& aPosition, float aRotationZ, bool aWithParticles = false)
         {
-            EnemyConfig config;
-            config.myPosition = aPosition;
-            config.myScale = {1.0f, 1.0f, 1.0f};
-            config.myRotation = {0.0f, 0.0f, aRotationZ};
-            config.myBoxSize = {125.0f, 125.0f};
-            config.myWithParticles = aWithParticles;
-            return config;
+            return {.myPosition = aPosition, .myScale = {1.0f, 1.0f, 1.0f}, .myRotation = {0.0f, 0.0f, aRotationZ}, .myBoxSize = {125.0f, 125.0f},
+                    .myWithParticles = aWithParticles};
         }
 
         static EnemyConfig WalkerConfig(const Kiln::Vector3<float>& aPosition)
         {
-            EnemyConfig config;
-            config.myPosition = aPosition;
-            config.myScale = {512.0f, 512.0f, 512.0f};
-            config.myRotation = {0.0f, 0.0f, 0.0f};
-            config.myBoxSize = {300.0f, 110.0f};
-            config.myWithParticles = true;
-            return config;
+            return {.myPosition = aPosition, .myScale = {512.0f, 512.0f, 512.0f}, .myRotation = {0.0f, 0.0f, 0.0f}, .myBoxSize = {300.0f, 110.0f},
+                    .myWithParticles = true};
         }
 
         std::vector<std::unique_ptr<Player>> myPlayers;

@@ -8,27 +8,13 @@
 #include "forge/shaders/SpriteShader.h"
 #include "forge/texture/TextureManager.h"
 
-#include "Platform/runtime/Assert.h"
-
 #include "Engine/drawers/RenderTestHelpers.h"
+#include "Support/AssertionRecorder.h"
 
 #include <limits>
 
 namespace
 {
-    // Records assertion reports instead of printing them, for the length of a test.
-    class AssertionRecorder
-    {
-    public:
-        AssertionRecorder()
-        {
-            Plat::Runtime::SetAssertionHandler([this](const Plat::Runtime::AssertionReport& aReport) { myReports.push_back(aReport.expression); });
-        }
-        ~AssertionRecorder() { Plat::Runtime::SetAssertionHandler({}); }
-
-        std::vector<std::string> myReports;
-    };
-
     using Animated2DSpriteDrawing = GameTest::EngineContentTest;
 }
 
@@ -79,7 +65,7 @@ TEST(Animated2DSprite, CellsAreReadRowByRowAndTheFrameCountWraps)
 
 TEST(Animated2DSprite, ZeroCountsAndRatesAreRefusedWithTheirAssertion)
 {
-    AssertionRecorder assertions;
+    KilnTest::AssertionRecorder assertions;
     Animated2DSprite sprite;
     sprite.SetRowsAndColumns(2, 4);
     sprite.SetFrames(5);
@@ -88,11 +74,11 @@ TEST(Animated2DSprite, ZeroCountsAndRatesAreRefusedWithTheirAssertion)
     sprite.SetRowsAndColumns(0, 3);
     sprite.SetFrames(0);
     sprite.SetFrameRate(0.0f);
-    ASSERT_EQ(assertions.myReports.size(), 3u);
-    EXPECT_EQ(assertions.myReports[0],
+    ASSERT_EQ(assertions.myExpressions.size(), 3u);
+    EXPECT_EQ(assertions.myExpressions[0],
               "aRowCount != 0u && aColumnCount != 0u && \"Animated2DSprite::SetRowsAndColumns() received an argument with a zero value\"");
-    EXPECT_EQ(assertions.myReports[1], "aFramesCount != 0u && \"Animated2DSprite::SetFrames() was called with a zero value\"");
-    EXPECT_EQ(assertions.myReports[2], "someFramesPerSecond != 0.0f && \"Animated2DSprite::SetFrameRate() was called with a zero value\"");
+    EXPECT_EQ(assertions.myExpressions[1], "aFramesCount != 0u && \"Animated2DSprite::SetFrames() was called with a zero value\"");
+    EXPECT_EQ(assertions.myExpressions[2], "someFramesPerSecond != 0.0f && \"Animated2DSprite::SetFrameRate() was called with a zero value\"");
     EXPECT_EQ(sprite.GetRows(), 2u);
     EXPECT_EQ(sprite.GetColumns(), 4u);
     EXPECT_EQ(sprite.GetFrameCount(), 5u);

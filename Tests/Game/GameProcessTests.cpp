@@ -13,7 +13,6 @@
 #include <fstream>
 #include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using TestSupport::ReadBytes;
 
 namespace
 {
@@ -30,14 +30,6 @@ namespace
     // game under ThreadSanitizer on a loaded machine takes tens of seconds to start.
     constexpr auto ExitHangGuard = 60s;
     constexpr auto RunHangGuard = 180s;
-
-    std::string ReadFile(const fs::path& aPath)
-    {
-        std::ifstream file(aPath, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
 
     // Whether anOut is aHead, then only the lines the menus print while laying out the main
     // page (a button's "x y scale-x scale-y", a background's "scale x y"), then aTail.
@@ -87,14 +79,9 @@ namespace
         // Starts bin/Game (or aProgram) from another working directory, output to files.
         void Spawn(const std::vector<std::string>& someArguments = {}, const fs::path& aProgram = {}, const std::vector<int>& someBlocked = {})
         {
-            KilnTest::ChildProcess::Options options;
-            options.myProgram = aProgram.empty() ? myRoot / "bin" / "Game" : aProgram;
-            options.myArguments = someArguments;
-            options.myBlockedSignals = someBlocked;
-            options.myWorkingDirectory = myRoot / "elsewhere";
-            options.myStdout = myRoot / "out.txt";
-            options.myStderr = myRoot / "err.txt";
-            ASSERT_TRUE(myGame.Start(options));
+            ASSERT_TRUE(myGame.Start({.myProgram = aProgram.empty() ? myRoot / "bin" / "Game" : aProgram, .myArguments = someArguments,
+                                      .myWorkingDirectory = myRoot / "elsewhere", .myStdout = myRoot / "out.txt",
+                                      .myStderr = myRoot / "err.txt", .myEnvironment = {}, .myBlockedSignals = someBlocked}));
         }
 
         // Ready for the signal once the frame loop runs: the start-up has read the watched
@@ -115,7 +102,7 @@ namespace
             ASSERT_NE(status, -1) << "the game was still running after " << RunHangGuard.count() << " s";
             ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
             EXPECT_EQ(WEXITSTATUS(status), 1);
-            aLine = ReadFile(myRoot / "err.txt");
+            aLine = ReadBytes(myRoot / "err.txt");
             EXPECT_EQ(aLine.find('\n'), aLine.size() - 1) << aLine; // exactly one line
         }
 
@@ -126,7 +113,7 @@ namespace
         {
             // Generous: start-up under a loaded machine is not what is measured.
             ASSERT_TRUE(WaitUntilRunningFrames(RunHangGuard))
-                << "the game did not run frames; status " << myGame.GetExitStatus() << "\n" << ReadFile(myRoot / "err.txt");
+                << "the game did not run frames; status " << myGame.GetExitStatus() << "\n" << ReadBytes(myRoot / "err.txt");
         }
 
         void RunUntilSignal(int aSignal)
@@ -144,7 +131,7 @@ namespace
             std::printf("[  figure  ] signal %d to exit: %.3f s\n", aSignal,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
             ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-            EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(myRoot / "err.txt");
+            EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(myRoot / "err.txt");
         }
 
         fs::path myRoot;
@@ -158,7 +145,7 @@ TEST_F(GameProcess, EndsCleanlyOnSigint)
     Spawn();
     RunUntilSignal(SIGINT);
     // The argument count, then the game manager's first level path.
-    const std::string out = ReadFile(myRoot / "out.txt");
+    const std::string out = ReadBytes(myRoot / "out.txt");
     EXPECT_TRUE(IsHeadLayoutTail(out, "argc => 1", "scene.ksc")) << out;
 }
 
@@ -170,9 +157,9 @@ TEST_F(GameProcess, EndsCleanlyOnSigtermAndEchoesTheScenePathWithoutAnAudioDevic
     std::ofstream(sounds / "SFX_Dash.mp3", std::ios::trunc) << "not a sound\n";
     Spawn({"SDL_AUDIODRIVER=no_such_audio_driver", (myRoot / "bin" / "Game").string(), "levels\\Level1.ksc"}, "/usr/bin/env");
     RunUntilSignal(SIGTERM);
-    const std::string out = ReadFile(myRoot / "out.txt");
+    const std::string out = ReadBytes(myRoot / "out.txt");
     EXPECT_TRUE(IsHeadLayoutTail(out, "argv[1] => levels\\Level1.ksc", "levels\\Level1.ksc")) << out;
-    EXPECT_EQ(ReadFile(myRoot / "err.txt"), "No audio device could be opened (Audio target 'no_such_audio_driver' not available); "
+    EXPECT_EQ(ReadBytes(myRoot / "err.txt"), "No audio device could be opened (Audio target 'no_such_audio_driver' not available); "
                                             "the game runs silent\n"
                                             "Sound \"Sound/SFX_Dash.mp3\" is not found or cannot be read; it stays silent\n"
                                             "Sound \"Sound/SFX_Exit.mp3\" is not found or cannot be read; it stays silent\n");
@@ -209,7 +196,7 @@ TEST(ChildProcessSignals, EveryChildStartsWithTheQuitSignalsAtTheirDefaultAndNot
         KilnTest::ChildProcess child;
         EXPECT_TRUE(child.Start({"/bin/cat", {"/proc/self/status"}, {}, out, {}, {}, someBlocked}));
         EXPECT_NE(child.WaitForExit(30s), -1);
-        const std::string status = ReadFile(out);
+        const std::string status = ReadBytes(out);
         fs::remove(out);
         const auto mask = [&status](const std::string& aField) {
             const size_t at = status.find("\n" + aField + ":");
@@ -281,7 +268,7 @@ TEST_F(GameProcess, AFailedStartOrAMissingMainMenuEndsWithStatusOneAndOneLineNam
         std::string err;
         ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
         EXPECT_NE(err.find(named), std::string::npos) << err;
-        EXPECT_EQ(ReadFile(myRoot / "out.txt"), "argc => 1\n");
+        EXPECT_EQ(ReadBytes(myRoot / "out.txt"), "argc => 1\n");
     }
 }
 
@@ -356,11 +343,11 @@ TEST_F(GameProcess, BrokenContentReadBehindTheSplashEndsTheRunInOneLineAndNeverB
         if (WIFSIGNALED(status))
         {
             // Only the test's own signal, when it came before the game took SIGTERM over or after it let it go.
-            EXPECT_EQ(WTERMSIG(status), SIGTERM) << ReadFile(myRoot / "err.txt");
+            EXPECT_EQ(WTERMSIG(status), SIGTERM) << ReadBytes(myRoot / "err.txt");
             continue;
         }
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        const std::string err = ReadFile(myRoot / "err.txt");
+        const std::string err = ReadBytes(myRoot / "err.txt");
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
         EXPECT_NE(err.find(broken.string()), std::string::npos) << err;
     }
@@ -369,13 +356,13 @@ TEST_F(GameProcess, BrokenContentReadBehindTheSplashEndsTheRunInOneLineAndNeverB
 TEST_F(GameProcess, WithTheAudioDriverLeftToSdlAndNoSoundCardOurOneLineIsAllThePlayerSees)
 {
     // SDL then probes ALSA, whose library prints its own lines unless the game keeps them back.
-    const std::string cards = ReadFile("/proc/asound/cards");
+    const std::string cards = ReadBytes("/proc/asound/cards");
     if (!cards.empty() && cards.find("no soundcards") == std::string::npos)
         GTEST_SKIP() << "this machine has a sound card, so a device may open:\n" << cards;
     Spawn({"-u", "SDL_AUDIODRIVER", (myRoot / "bin" / "Game").string()}, "/usr/bin/env");
     RunUntilSignal(SIGTERM);
     // With SDL's reason, whatever this machine gives (ALSA finds no device, say).
-    const std::string err = ReadFile(myRoot / "err.txt");
+    const std::string err = ReadBytes(myRoot / "err.txt");
     EXPECT_TRUE(std::regex_match(err, std::regex("No audio device could be opened \\([^\n]+\\); the game runs silent\n"))) << err;
 }
 
@@ -388,7 +375,7 @@ TEST_F(GameProcess, SoundsWhoseHeadersClaimHoursCostNoMoreMemoryThanHonestOnesAn
         ASSERT_TRUE(probe.Watch(WatchedTexture()));
         Spawn();
         ASSERT_TRUE(probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, [this] { return myGame.IsRunning(); }))
-            << "the game did not start; status " << myGame.GetExitStatus() << "\n" << ReadFile(myRoot / "err.txt");
+            << "the game did not start; status " << myGame.GetExitStatus() << "\n" << ReadBytes(myRoot / "err.txt");
         ASSERT_NO_FATAL_FAILURE(EndBySignal(SIGTERM));
         aPeakKb = myGame.GetPeakResidentKb();
     };

@@ -159,25 +159,15 @@ namespace WorldTest
 
         void WritePlayerDefinition() const
         {
-            WriteDefinition("KOB_Player", {DefinitionProperty("Ground Acceleration", "Float", 10000.0),
-                                           DefinitionProperty("Air Acceleration", "Float", 8000.0),
-                                           DefinitionProperty("Dash Velocity Impulse", "Float", 3000.0),
-                                           DefinitionProperty("Jump Velocity Impulse", "Float", 1800.0),
-                                           DefinitionProperty("Ground Dampening", "Float", 10.0),
-                                           DefinitionProperty("Air Dampening", "Float", 3.0),
-                                           DefinitionProperty("Dash Dampening", "Float", 8.0),
-                                           DefinitionProperty("Gravity Acceleration", "Float", 4000.0),
-                                           DefinitionProperty("Walkable Angle", "Float", 45.0),
-                                           DefinitionProperty("Minimum Dash Velocity", "Float", 800.0),
-                                           DefinitionProperty("Coyote Time Duration", "Float", 0.1),
-                                           DefinitionProperty("DoubleJump", "Bool", false),
-                                           DefinitionProperty("Dash", "Bool", false),
-                                           DefinitionProperty("DashAttack", "Bool", false),
-                                           DefinitionProperty("Camera Offset", "Float3", Json::array({0, 150, -1300})),
-                                           DefinitionProperty("Camera Anchor Dampening", "Float", 5.0),
-                                           DefinitionProperty("View Leading Scale", "Float", 0.5),
-                                           DefinitionProperty("Camera Swing Speed", "Float", 0.5),
-                                           DefinitionProperty("Camera Swing Radius", "Float", 20.0)});
+            const auto f = [](const char* aName, double aValue) { return DefinitionProperty(aName, "Float", aValue); };
+            const auto b = [](const char* aName) { return DefinitionProperty(aName, "Bool", false); };
+            WriteDefinition("KOB_Player", {f("Ground Acceleration", 10000.0), f("Air Acceleration", 8000.0), f("Dash Velocity Impulse", 3000.0),
+                                           f("Jump Velocity Impulse", 1800.0), f("Ground Dampening", 10.0), f("Air Dampening", 3.0),
+                                           f("Dash Dampening", 8.0), f("Gravity Acceleration", 4000.0), f("Walkable Angle", 45.0),
+                                           f("Minimum Dash Velocity", 800.0), f("Coyote Time Duration", 0.1), b("DoubleJump"), b("Dash"),
+                                           b("DashAttack"), DefinitionProperty("Camera Offset", "Float3", Json::array({0, 150, -1300})),
+                                           f("Camera Anchor Dampening", 5.0), f("View Leading Scale", 0.5), f("Camera Swing Speed", 0.5),
+                                           f("Camera Swing Radius", 20.0)});
         }
 
         void WriteLevelDefinitions()
@@ -223,18 +213,14 @@ namespace WorldTest
 
             WriteDefinition("KOB_Upgrade", {DefinitionProperty("S_NPC", "Sprite", sprite), DefinitionProperty("upgradeType", "Int", 1)});
             WriteDefinition("KOB_ChaseScene", {DefinitionProperty("speed", "Float", 700.0)});
+            const auto range = [](const char* aName, int aLow, int aHigh) { return DefinitionProperty(aName, "Float2", Json::array({aLow, aHigh})); };
+            const Json white = Json::array({1, 1, 1, 1});
             WriteDefinition("KOB_ParticleEmitter",
                             {DefinitionProperty("particletexture", "Sprite", sprite), DefinitionProperty("emitterLifetime", "Float", 0.0),
                              DefinitionProperty("spawnAmount", "Int", 1), DefinitionProperty("spawnFrequency", "Float", 1.0),
-                             DefinitionProperty("lifetimeInterval", "Float2", Json::array({2, 2})),
-                             DefinitionProperty("speedInterval", "Float2", Json::array({100, 100})),
-                             DefinitionProperty("accelerationInterval", "Float2", Json::array({0, 0})),
-                             DefinitionProperty("angleInterval", "Float2", Json::array({0, 0})),
-                             DefinitionProperty("colorStart", "Color", Json::array({1, 1, 1, 1})),
-                             DefinitionProperty("colorEnd", "Color", Json::array({1, 1, 1, 1})),
-                             DefinitionProperty("xOffsetInterval", "Float2", Json::array({0, 0})),
-                             DefinitionProperty("yOffsetInterval", "Float2", Json::array({0, 0})),
-                             DefinitionProperty("accelAccelerationInterval", "Float2", Json::array({0, 0})),
+                             range("lifetimeInterval", 2, 2), range("speedInterval", 100, 100), range("accelerationInterval", 0, 0),
+                             range("angleInterval", 0, 0), DefinitionProperty("colorStart", "Color", white), DefinitionProperty("colorEnd", "Color", white),
+                             range("xOffsetInterval", 0, 0), range("yOffsetInterval", 0, 0), range("accelAccelerationInterval", 0, 0),
                              DefinitionProperty("isAlphaBlend", "Bool", true), DefinitionProperty("scaleEnd", "Float", 1.0),
                              DefinitionProperty("sizeDynamic", "Bool", false)});
             WriteDefinition("KOB_ParallaxBackground",

@@ -46,14 +46,15 @@ namespace
         return threads;
     }
 
-    // What Go threw, or "" when it returned.
+    // What Go threw as a Failure, or "" when it returned.
+    template <typename Failure = std::exception>
     std::string ThrownBy(const char* aScenePath)
     {
         try
         {
             Go(aScenePath);
         }
-        catch (const std::exception& error)
+        catch (const Failure& error)
         {
             return error.what();
         }
@@ -168,16 +169,7 @@ TEST(Go, TheSettingsLoadPutsBackTheAssertionHandlerItFound)
     Kiln::Engine* const running = Kiln::Engine::GetInstance();
     int reports = 0;
     const auto previous = Plat::Runtime::SetAssertionHandler([&](const Plat::Runtime::AssertionReport&) { ++reports; });
-    std::string refusal;
-    try
-    {
-        Go("scene.ksc");
-    }
-    catch (const EngineStartFailure& failure)
-    {
-        refusal = failure.what();
-    }
-    EXPECT_EQ(refusal, "the engine did not start: an engine is already running");
+    EXPECT_EQ(ThrownBy<EngineStartFailure>("scene.ksc"), "the engine did not start: an engine is already running");
     EXPECT_EQ(Kiln::Engine::GetInstance(), running) << "the running engine is its owner's";
     KILN_ASSERT(reports < 0);
     Plat::Runtime::SetAssertionHandler(previous);

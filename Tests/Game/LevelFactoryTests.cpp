@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <functional>
+#include <tuple>
 
 using namespace WorldTest;
 
@@ -40,14 +40,11 @@ namespace
 TEST(LevelModelSets, DoorsButtonsWallsAndCheckpointsFallBackToSetOneElsePotsAndTilesToSetThree)
 {
     using Rule = GameWorld::ModelSetRule;
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet1, LEVEL1), 1);
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet1, LEVEL2), 2);
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet1, LEVEL3), 3);
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet1, OUTRO), 1);
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet3, LEVEL1), 1);
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet3, LEVEL2), 2);
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet3, LEVEL3), 3);
-    EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet3, OUTRO), 3);
+    for (const auto& [level, set1, set3] : {std::tuple{LEVEL1, 1, 1}, {LEVEL2, 2, 2}, {LEVEL3, 3, 3}, {OUTRO, 1, 3}})
+    {
+        EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet1, level), set1) << level;
+        EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet3, level), set3) << level;
+    }
     // The path is compared whole and exactly.
     EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet3, "levels/Level2.ksc"), 3);
     EXPECT_EQ(GameWorld::GetModelSet(Rule::FallBackToSet1, "levels\\level2.ksc"), 1);

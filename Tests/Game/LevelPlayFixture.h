@@ -21,13 +21,13 @@
 
 #include "Platform/window/Messages.h"
 #include "Support/ScopedEngine.h"
+#include "Support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,13 +90,7 @@ namespace LevelPlay
         return events;
     }
 
-    inline std::string ReadFile(const std::string& aPath)
-    {
-        std::ifstream file(aPath, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    inline std::string ReadFile(const std::string& aPath) { return TestSupport::ReadBytes(aPath); }
 
     // Counts every message type the level's objects post.
     class MessageCounter : public Subscriber

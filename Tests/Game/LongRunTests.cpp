@@ -11,6 +11,7 @@
 #include "forge/texture/TextureManager.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 using namespace LevelPlay;
@@ -68,17 +69,13 @@ namespace
         Holdings Count() const
         {
             Kiln::Engine& engine = **myEngine;
-            Holdings holdings;
-            holdings.textures = engine.GetTextureManager()->GetCacheSize();
             const Kiln::ModelFactory& models = Kiln::ModelFactory::GetInstance();
-            holdings.models = models.GetModelCacheSize();
-            holdings.modelsHeld = models.GetModelsHeldCount();
-            holdings.animations = models.GetAnimationCacheSize();
-            holdings.particles = ParticleRegistry::GetInstance().GetParticleCount();
-            holdings.inputListeners = InputMapper::GetInstance().GetListenerCount();
-            holdings.subscriptions = PostMaster::GetInstance().GetSubscriptionCount();
-            holdings.fileWatches = engine.GetFileWatcher() ? engine.GetFileWatcher()->GetCallbackCount() : 0;
-            return holdings;
+            return {.textures = engine.GetTextureManager()->GetCacheSize(), .models = models.GetModelCacheSize(),
+                    .modelsHeld = models.GetModelsHeldCount(), .animations = models.GetAnimationCacheSize(),
+                    .particles = ParticleRegistry::GetInstance().GetParticleCount(),
+                    .inputListeners = InputMapper::GetInstance().GetListenerCount(),
+                    .subscriptions = PostMaster::GetInstance().GetSubscriptionCount(),
+                    .fileWatches = engine.GetFileWatcher() ? engine.GetFileWatcher()->GetCallbackCount() : 0};
         }
 
         // The keys a route ends holding (it runs into the exit) are let go, so that the next

@@ -20,20 +20,9 @@ namespace PlayerTest
     // The suggested tuning of the game's content.
     inline PlayerConfiguration DefaultTuning(Kiln::Vector3<float> aPosition = {0.0f, 50.0f, 0.0f})
     {
-        PlayerConfiguration c;
-        c.myPosition = aPosition;
-        c.myGroundAcceleration = 10000.0f;
-        c.myAirAcceleration = 8000.0f;
-        c.myDashVelocityImpulse = 3000.0f;
-        c.myJumpVelocityImpulse = 1800.0f;
-        c.myGroundDampening = 10.0f;
-        c.myAirDampening = 3.0f;
-        c.myDashDampening = 8.0f;
-        c.myGravityAcceleration = 4000.0f;
-        c.myWalkableAngle = 45.0f;
-        c.myMinimumDashVelocity = 800.0f;
-        c.myCoyoteTimeDuration = 0.1f;
-        return c;
+        return {.myPosition = aPosition, .myGroundAcceleration = 10000.0f, .myAirAcceleration = 8000.0f, .myDashVelocityImpulse = 3000.0f,
+                .myJumpVelocityImpulse = 1800.0f, .myGroundDampening = 10.0f, .myAirDampening = 3.0f, .myDashDampening = 8.0f,
+                .myGravityAcceleration = 4000.0f, .myWalkableAngle = 45.0f, .myMinimumDashVelocity = 800.0f, .myCoyoteTimeDuration = 0.1f};
     }
 
     // The player's states, as a content author would write A_Player: one 8 x 1 sheet, every

@@ -96,13 +96,7 @@ namespace PlayerTest
                 myLastFootsteps = aMessage.type;
             myTypes.push_back(aMessage.type);
         }
-        size_t Count(MessageType aType) const
-        {
-            size_t n = 0;
-            for (MessageType t : myTypes)
-                n += t == aType ? 1 : 0;
-            return n;
-        }
+        size_t Count(MessageType aType) const { return static_cast<size_t>(std::ranges::count(myTypes, aType)); }
         std::vector<MessageType> myTypes;
 
     private:

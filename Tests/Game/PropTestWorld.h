@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -58,13 +59,7 @@ namespace PropTest
 
         void Receive(const Message& aMessage) override { myEntries.push_back({aMessage.type, aMessage.position}); }
 
-        size_t Count(MessageType aType) const
-        {
-            size_t n = 0;
-            for (const Entry& e : myEntries)
-                n += e.type == aType ? 1 : 0;
-            return n;
-        }
+        size_t Count(MessageType aType) const { return static_cast<size_t>(std::ranges::count(myEntries, aType, &Entry::type)); }
         // The messages of the given types only, in order.
         std::vector<MessageType> Only(std::initializer_list<MessageType> someTypes) const
         {

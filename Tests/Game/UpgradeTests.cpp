@@ -54,11 +54,7 @@ namespace
 
         static UpgradeConfiguration At(Vec3 aPosition, int32_t aType)
         {
-            UpgradeConfiguration c;
-            c.myType = aType;
-            c.mySprite = "sprites/npc/S_NPC.dds";
-            c.myPosition = aPosition;
-            return c;
+            return {.myType = aType, .mySprite = "sprites/npc/S_NPC.dds", .myPosition = aPosition, .myRotation = {}};
         }
 
         // A player standing on the floor at x with the double jump taken away (as a level

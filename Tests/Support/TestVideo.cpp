@@ -131,6 +131,17 @@ namespace VideoTest
             }
         }
 
+        // A new stream and encoder context for aCodec; false (the writer says why) without memory.
+        bool OpenTrack(Writer& aWriter, const AVCodec* aCodec, Track& aTrack)
+        {
+            aTrack.stream = avformat_new_stream(aWriter.format, nullptr);
+            aTrack.context = avcodec_alloc_context3(aCodec);
+            if (aTrack.stream != nullptr && aTrack.context != nullptr)
+                return true;
+            avcodec_free_context(&aTrack.context);
+            return aWriter.Fail("out of memory");
+        }
+
         bool AddVideo(Writer& aWriter, const TestVideoSpec& aSpec, const TestVideoStream& aLook)
         {
             const AVCodec* codec = avcodec_find_encoder_by_name(aSpec.codec.c_str());
@@ -138,13 +149,8 @@ namespace VideoTest
                 return aWriter.Fail("no encoder " + aSpec.codec);
             Track track;
             track.picture = aLook;
-            track.stream = avformat_new_stream(aWriter.format, nullptr);
-            track.context = avcodec_alloc_context3(codec);
-            if (track.stream == nullptr || track.context == nullptr)
-            {
-                avcodec_free_context(&track.context);
-                return aWriter.Fail("out of memory");
-            }
+            if (!OpenTrack(aWriter, codec, track))
+                return false;
             AVCodecContext* c = track.context;
             c->width = aLook.width;
             c->height = aLook.height;
@@ -191,13 +197,8 @@ namespace VideoTest
             Track track;
             track.isVideo = false;
             track.tone = aTone;
-            track.stream = avformat_new_stream(aWriter.format, nullptr);
-            track.context = avcodec_alloc_context3(codec);
-            if (track.stream == nullptr || track.context == nullptr)
-            {
-                avcodec_free_context(&track.context);
-                return aWriter.Fail("out of memory");
-            }
+            if (!OpenTrack(aWriter, codec, track))
+                return false;
             AVCodecContext* c = track.context;
             c->sample_fmt = AV_SAMPLE_FMT_FLTP;
             c->sample_rate = 44100;

@@ -6,6 +6,7 @@
 
 #include "Engine/scene/SceneTestSupport.h"
 #include "Support/RunningEngine.h"
+#include "Support/SoundFixtures.h"
 
 #include "forge/graphics/Texture.h"
 #include "forge/properties/SceneSprite.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -35,12 +35,6 @@ namespace
             for (int x = 0; x < aCanvas.Width(); ++x)
                 sum += aCanvas.At(x, y).a;
         return sum;
-    }
-
-    std::string ReadFile(const fs::path& aFile)
-    {
-        std::ifstream in(aFile, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     Kiln::StringId Id(const char* aText)
@@ -273,7 +267,7 @@ TEST_F(ContentKitFiles, PngPreviewsDecodeToTheCanvas)
     Canvas art(8, 4, Hex(0x102030, 0.75f));
     const std::string path = TempPath("preview.png");
     ASSERT_TRUE(WritePng(path, art));
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = TestSupport::ReadBytes(path);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }

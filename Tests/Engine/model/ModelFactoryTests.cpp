@@ -5,12 +5,12 @@
 #include "forge/texture/TextureResource.h"
 
 #include "ModelTestSupport.h"
+#include "Support/AssertionRecorder.h"
 #include "Support/Polling.h"
 #include "Support/ScopedEngine.h"
 #include "Support/fbx/BinaryFbxWriter.h"
 
 #include "Platform/image/DdsWriter.h"
-#include "Platform/runtime/Assert.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +36,6 @@ namespace
         Plat::Image::ImageData image = Plat::Image::MakeImage(Plat::Image::DxgiFormat::R8G8B8A8_Unorm, 2, 2, 1, 1, false);
         ASSERT_TRUE(Plat::Image::WriteDdsFile(aPath, image, Plat::Image::DdsHeaderKind::Legacy));
     }
-
-    // Records the assertion reports made while it lives.
-    class AssertionRecorder
-    {
-    public:
-        AssertionRecorder()
-        {
-            Plat::Runtime::SetAssertionHandler([this](const Plat::Runtime::AssertionReport& aReport) {
-                myExpressions.push_back(aReport.expression);
-            });
-        }
-        ~AssertionRecorder() { Plat::Runtime::SetAssertionHandler({}); }
-        std::vector<std::string> myExpressions;
-    };
 
     const Kiln::ModelVertex* VertexAt(const Kiln::MeshData& aMesh, float x, float y)
     {
@@ -287,7 +273,7 @@ TEST_F(ModelFactoryTest, BrokenContentThrowsAnErrorNamingTheFile)
 
 TEST_F(ModelFactoryTest, ModelsBeyondTheMeshOrJointLimitsAreRefused)
 {
-    AssertionRecorder assertions;
+    KilnTest::AssertionRecorder assertions;
     FbxModelSpec fiveMeshes;
     for (int i = 0; i < 5; ++i)
         fiveMeshes.myMeshes.push_back(Quad("Quad" + std::to_string(i), float(i) * 2, 0, 1, 1));

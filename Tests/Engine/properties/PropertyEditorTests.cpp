@@ -3,36 +3,20 @@
 // what the rows report and what they stored.
 #include "Support/ImGuiHarness.h"
 
-#include "forge/properties/Property.h"
+#include "PropertyTestTypes.h"
+
 #include "forge/properties/PropertyEditorHooks.h"
-#include "forge/stringRegistry/StringRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using Kiln::Property;
-using Kiln::PropertyType;
 using KilnTest::ImGuiHarness;
+using namespace PropertyTest;
 
 namespace
 {
-    using ModelValue = Kiln::CopyOnWriteWrapper<Kiln::SceneModel>;
-    using SpriteValue = Kiln::CopyOnWriteWrapper<Kiln::SceneSprite>;
-    using SceneValue = Kiln::CopyOnWriteWrapper<Kiln::SceneReference>;
-    using ClipValue = Kiln::CopyOnWriteWrapper<Kiln::AnimationClipReference>;
-
-    template <typename T>
-    const Kiln::PropertyTypeBase* TypeOf()
-    {
-        return &PropertyType<T>::GetInstance();
-    }
-
-    Kiln::StringId Id(const char* aText)
-    {
-        return Kiln::StringRegistry::RegisterOrGetString(aText);
-    }
-
     // One property drawn as one labelled row; every report of a change is remembered.
     struct EditedProperty
     {

@@ -1,5 +1,4 @@
-#include "forge/properties/Property.h"
-#include "forge/stringRegistry/StringRegistry.h"
+#include "PropertyTestTypes.h"
 
 #include "Support/JsonErrors.h"
 
@@ -11,22 +10,11 @@
 #include <string>
 
 using Kiln::Property;
-using Kiln::PropertyType;
 using nlohmann::json;
+using namespace PropertyTest;
 
 namespace
 {
-    using ModelValue = Kiln::CopyOnWriteWrapper<Kiln::SceneModel>;
-    using SpriteValue = Kiln::CopyOnWriteWrapper<Kiln::SceneSprite>;
-    using SceneValue = Kiln::CopyOnWriteWrapper<Kiln::SceneReference>;
-    using ClipValue = Kiln::CopyOnWriteWrapper<Kiln::AnimationClipReference>;
-
-    template <typename T>
-    const Kiln::PropertyTypeBase* TypeOf()
-    {
-        return &PropertyType<T>::GetInstance();
-    }
-
     template <typename T>
     T Read(const json& aJson)
     {
@@ -64,11 +52,6 @@ namespace
             return KilnTest::OurWords(anError);
         }
         return "no error";
-    }
-
-    Kiln::StringId Id(const char* aText)
-    {
-        return Kiln::StringRegistry::RegisterOrGetString(aText);
     }
 
     json Parse(const char* aText)

@@ -1,6 +1,6 @@
 #include "forge/stringRegistry/StringRegistry.h"
 
-#include "Platform/runtime/Assert.h"
+#include "Support/AssertionRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +21,6 @@ namespace
         text.resize(aLength, aPad);
         return text;
     }
-
-    struct AssertionRecorder
-    {
-        AssertionRecorder()
-        {
-            Plat::Runtime::SetAssertionHandler([this](const Plat::Runtime::AssertionReport& aReport) {
-                myExpressions.push_back(aReport.expression);
-            });
-        }
-        ~AssertionRecorder() { Plat::Runtime::SetAssertionHandler({}); }
-
-        std::vector<std::string> myExpressions;
-    };
 }
 
 TEST(Fnv1a, MatchesTheReferenceVectors)
@@ -109,7 +96,7 @@ TEST(StringRegistry, EmptyTextGivesTheNullIdInBothForms)
 
 TEST(StringRegistry, AcceptsUpTo1023CharactersAndRefuses1024WithTheAssertion)
 {
-    AssertionRecorder recorder;
+    KilnTest::AssertionRecorder recorder;
     const std::string longest = UniqueText("StringRegistryTests.limit", 1023);
     const StringId accepted = StringRegistry::RegisterOrGetString(longest);
     ASSERT_FALSE(accepted.IsNull());

@@ -15,17 +15,8 @@ namespace
         auto font = std::make_unique<InternalTextAndFontData>();
         font->mySpaceWidth = 3;
         auto set = [&](unsigned char c, int16_t w, int16_t h, int16_t adv, int16_t left, int16_t top) {
-            Kiln::Glyph& g = font->myGlyphs[c];
-            g.width = w;
-            g.height = h;
-            g.horizontalAdvance = adv;
-            g.leftBearing = left;
-            g.topBearing = top;
-            g.character = c;
-            g.uLeft = c / 1024.0f;
-            g.vTop = 0.25f;
-            g.uRight = (c + w) / 1024.0f;
-            g.vBottom = 0.5f;
+            font->myGlyphs[c] = {.uLeft = c / 1024.0f, .vTop = 0.25f, .uRight = (c + w) / 1024.0f, .vBottom = 0.5f, .width = w, .height = h,
+                                 .horizontalAdvance = adv, .leftBearing = left, .topBearing = top, .character = c};
         };
         set('a', 8, 10, 11, 1, 10);
         set('b', 9, 14, 12, 2, 14);

@@ -14,7 +14,6 @@
 #include <stb/stb_dxt.h>
 #include <stb/stb_image_write.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>

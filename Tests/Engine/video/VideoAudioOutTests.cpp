@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,13 +16,7 @@ namespace
 {
     Plat::WaveOut::WaveFormat Pcm44k()
     {
-        Plat::WaveOut::WaveFormat format;
-        format.channels = 2;
-        format.samplesPerSec = 44100;
-        format.bitsPerSample = 16;
-        format.blockAlign = 4;
-        format.avgBytesPerSec = 44100 * 4;
-        return format;
+        return {.channels = 2, .samplesPerSec = 44100, .avgBytesPerSec = 44100 * 4, .blockAlign = 4, .bitsPerSample = 16};
     }
 
     // Power of one frequency in a mono signal (Goertzel), per sample.
@@ -100,12 +93,7 @@ TEST(VideoAudioOut, TheDiskDriverReceivesTheVideoAndTheSoundBankMixed)
         ASSERT_TRUE(outputs.bank->IsInitialised());
 
         // Mono at 22,050 Hz: converted to the device's 44,100 Hz stereo.
-        Plat::WaveOut::WaveFormat format;
-        format.channels = 1;
-        format.samplesPerSec = 22050;
-        format.bitsPerSample = 16;
-        format.blockAlign = 2;
-        format.avgBytesPerSec = 22050 * 2;
+        Plat::WaveOut::WaveFormat format{.channels = 1, .samplesPerSec = 22050, .avgBytesPerSec = 22050 * 2, .blockAlign = 2, .bitsPerSample = 16};
         Kiln::VideoAudioOut out(&format, 4, 2205 * 2);
         ASSERT_TRUE(out.IsOpen());
         const std::vector<std::uint8_t> tone = MonoTone(440.0, 1.0, 22050);

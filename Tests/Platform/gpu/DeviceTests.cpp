@@ -169,12 +169,8 @@ TEST_F(GpuTest, InvalidStateDescriptionsAreRefused)
     for (Filter filter : {Filter::MinMagMipPoint, Filter::MinMagLinearMipPoint, Filter::MinMagMipLinear})
         for (TextureAddressMode mode : {TextureAddressMode::Clamp, TextureAddressMode::Wrap, TextureAddressMode::Mirror})
         {
-            SamplerDesc desc;
-            desc.filter = filter;
-            desc.addressU = desc.addressV = desc.addressW = mode;
-            desc.maxAnisotropy = 16;
-            desc.comparisonFunc = ComparisonFunc::Always;
-            desc.minLOD = 0.0f;
+            const SamplerDesc desc{.filter = filter, .addressU = mode, .addressV = mode, .addressW = mode, .maxAnisotropy = 16,
+                                   .comparisonFunc = ComparisonFunc::Always, .minLOD = 0.0f};
             EXPECT_NE(device.CreateSamplerState(desc), nullptr);
         }
 }

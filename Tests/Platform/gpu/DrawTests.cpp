@@ -90,11 +90,8 @@ void main()
 
         std::shared_ptr<Buffer> VertexBuffer(const void* someData, uint32_t aSize, Usage aUsage = Usage::Immutable)
         {
-            BufferDesc desc;
-            desc.byteWidth = aSize;
-            desc.usage = aUsage;
-            desc.bindFlags = Bind::VertexBuffer;
-            desc.cpuAccessFlags = aUsage == Usage::Dynamic ? uint32_t{CpuAccess::Write} : 0u;
+            const BufferDesc desc{.byteWidth = aSize, .usage = aUsage, .bindFlags = Bind::VertexBuffer,
+                                  .cpuAccessFlags = aUsage == Usage::Dynamic ? uint32_t{CpuAccess::Write} : 0u};
             SubresourceData data{someData, 0, 0};
             return myGpu->Device().CreateBuffer(desc, aUsage == Usage::Dynamic ? nullptr : &data);
         }
@@ -178,11 +175,7 @@ TEST_F(DrawTest, SrgbViewEncodesShaderOutput)
 
 TEST_F(DrawTest, ViewportPlacesTheImageFromTheTopLeft)
 {
-    Viewport viewport;
-    viewport.topLeftX = 0;
-    viewport.topLeftY = 0;
-    viewport.width = 32;
-    viewport.height = 16;
+    const Viewport viewport{.topLeftX = 0, .topLeftY = 0, .width = 32, .height = 16};
     myGpu->Context().RSSetViewports(1, &viewport);
     DrawColourTriangles(FullScreen(0, 0, 0, 1));
     EXPECT_PIXEL(myGpu->BackBufferPixel(1, 1), 0, 0, 255, 255);
@@ -221,10 +214,7 @@ TEST_F(DrawTest, IndexedDrawsUse16And32BitIndicesAndBaseVertex)
                                                 V(0, 1, 0, 1, 1, 0), V(-1, -1, 0, 1, 1, 0), V(0, -1, 0, 1, 1, 0)};
     auto vertexBuffer = VertexBuffer(vertices.data(), static_cast<uint32_t>(vertices.size() * sizeof(ColourVertex)));
     const uint16_t shortIndices[] = {0, 1, 2, 1, 3, 2};
-    BufferDesc indexDesc;
-    indexDesc.byteWidth = sizeof(shortIndices);
-    indexDesc.usage = Usage::Immutable;
-    indexDesc.bindFlags = Bind::IndexBuffer;
+    BufferDesc indexDesc{.byteWidth = sizeof(shortIndices), .usage = Usage::Immutable, .bindFlags = Bind::IndexBuffer};
     SubresourceData data{shortIndices, 0, 0};
     auto shortBuffer = myGpu->Device().CreateBuffer(indexDesc, &data);
     ASSERT_NE(shortBuffer, nullptr);
@@ -270,11 +260,7 @@ void main() { outColour = colour; }
     auto layout = myGpu->Device().CreateInputLayout(theColourLayout, 2, vs.data(), vs.size());
     ASSERT_NE(layout, nullptr);
 
-    BufferDesc desc;
-    desc.byteWidth = 16;
-    desc.usage = Usage::Dynamic;
-    desc.bindFlags = Bind::ConstantBuffer;
-    desc.cpuAccessFlags = CpuAccess::Write;
+    const BufferDesc desc{.byteWidth = 16, .usage = Usage::Dynamic, .bindFlags = Bind::ConstantBuffer, .cpuAccessFlags = CpuAccess::Write};
     auto offsetBuffer = myGpu->Device().CreateBuffer(desc);
     auto colourBuffer = myGpu->Device().CreateBuffer(desc);
     ASSERT_NE(offsetBuffer, nullptr);

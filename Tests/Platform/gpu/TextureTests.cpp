@@ -285,11 +285,8 @@ TEST_F(TextureTest, ArraySlicesAreSampledByLayer)
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 30), 0, 255, 0, 255);
 
     // A single-slice 2D view of slice 0.
-    ShaderResourceViewDesc sliceDesc;
-    sliceDesc.format = Format::R8G8B8A8_UNORM;
-    sliceDesc.viewDimension = SrvDimension::Texture2DArray;
-    sliceDesc.firstArraySlice = 1;
-    sliceDesc.arraySize = 1;
+    const ShaderResourceViewDesc sliceDesc{.format = Format::R8G8B8A8_UNORM, .viewDimension = SrvDimension::Texture2DArray, .firstArraySlice = 1,
+                                           .arraySize = 1};
     auto slice = myGpu->Device().CreateShaderResourceView(array.get(), &sliceDesc);
     ASSERT_NE(slice, nullptr);
     DrawSampled(SamplePs("sampler2DArray layers", "texture(layers, vec3(vUv, 0.0))"), slice.get());
@@ -393,9 +390,7 @@ TEST_F(TextureTest, CopyResourceToStagingThenMapRead)
     EXPECT_FALSE(context.Map(staging.get(), 0, MapType::Write, 0, &mapped));
 
     // Buffers copy too.
-    BufferDesc bufferDesc;
-    bufferDesc.byteWidth = 8;
-    bufferDesc.bindFlags = Bind::VertexBuffer;
+    BufferDesc bufferDesc{.byteWidth = 8, .bindFlags = Bind::VertexBuffer};
     SubresourceData bufferData{texels, 0, 0};
     auto buffer = myGpu->Device().CreateBuffer(bufferDesc, &bufferData);
     bufferDesc.usage = Usage::Staging;
@@ -466,10 +461,8 @@ TEST_F(TextureTest, SamplerRegistersFollowTheSamplerNames)
     const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
     auto texture = MakeTexture(Format::R8G8B8A8_UNORM, 2, 1, texels, 8);
     auto view = myGpu->Device().CreateShaderResourceView(texture.get());
-    SamplerDesc wrapDesc;
-    wrapDesc.filter = Filter::MinMagMipPoint;
-    wrapDesc.addressU = wrapDesc.addressV = wrapDesc.addressW = TextureAddressMode::Wrap;
-    auto wrap = myGpu->Device().CreateSamplerState(wrapDesc);
+    constexpr TextureAddressMode wrapping = TextureAddressMode::Wrap;
+    auto wrap = myGpu->Device().CreateSamplerState({.filter = Filter::MinMagMipPoint, .addressU = wrapping, .addressV = wrapping, .addressW = wrapping});
     ASSERT_NE(wrap, nullptr);
     const std::string ps = R"(#version 450
 layout(binding = 1) uniform sampler2D first;        // t1 with s0
@@ -499,13 +492,9 @@ TEST_F(TextureTest, LinearFilterOfTheStateStackBlendsNeighbours)
     const uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
     auto texture = MakeTexture(Format::R8G8B8A8_UNORM, 2, 1, texels, 8);
     auto view = myGpu->Device().CreateShaderResourceView(texture.get());
-    SamplerDesc trilinear;
-    trilinear.filter = Filter::MinMagMipLinear;
-    trilinear.addressU = trilinear.addressV = trilinear.addressW = TextureAddressMode::Clamp;
-    trilinear.maxAnisotropy = 16;
-    trilinear.comparisonFunc = ComparisonFunc::Always;
-    trilinear.borderColor[0] = trilinear.borderColor[1] = trilinear.borderColor[2] = trilinear.borderColor[3] = 0.0f;
-    trilinear.minLOD = 0.0f;
+    constexpr TextureAddressMode clamp = TextureAddressMode::Clamp;
+    const SamplerDesc trilinear{.filter = Filter::MinMagMipLinear, .addressU = clamp, .addressV = clamp, .addressW = clamp, .maxAnisotropy = 16,
+                                .comparisonFunc = ComparisonFunc::Always, .borderColor = {0.0f, 0.0f, 0.0f, 0.0f}, .minLOD = 0.0f};
     auto sampler = myGpu->Device().CreateSamplerState(trilinear);
     ASSERT_NE(sampler, nullptr);
     DrawSampled(theSample2dPs, view.get(), sampler.get());

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -17,13 +16,7 @@ namespace
 {
     WaveFormat Stereo16(std::uint32_t aRate = 44100)
     {
-        WaveFormat format;
-        format.channels = 2;
-        format.samplesPerSec = aRate;
-        format.bitsPerSample = 16;
-        format.blockAlign = 4;
-        format.avgBytesPerSec = 4 * aRate;
-        return format;
+        return {.channels = 2, .samplesPerSec = aRate, .avgBytesPerSec = 4 * aRate, .blockAlign = 4, .bitsPerSample = 16};
     }
 
     std::vector<char> ReadAll(const std::filesystem::path& aPath)

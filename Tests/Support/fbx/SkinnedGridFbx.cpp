@@ -26,11 +26,6 @@ namespace KilnTest
         {
             return Record("LayerElement", {}, {Record("Type", {aType}), Record("TypedIndex", {int32_t(0)})});
         }
-
-        std::vector<double> Matrix(double x)
-        {
-            return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
-        }
     }
 
     Document MakeSkinnedGrid(int aQuadsPerSide, int aJointCount)
@@ -118,35 +113,8 @@ namespace KilnTest
             }
         }
         for (int j = 0; j < aJointCount; ++j)
-        {
-            const int64_t jointId = 2000 + 3 * j, attributeId = jointId + 1, clusterId = jointId + 2;
-            const std::string name = "Joint" + std::to_string(j);
-            objects.push_back(Record(
-                "Model", {jointId, "Model::" + name, std::string("LimbNode")},
-                {Record("Version", {int32_t(232)}),
-                 Record("Properties70", {}, {P("Lcl Translation", "Lcl Translation", {j == 0 ? 0.0 : spacing, 0.0, 0.0})})}));
-            objects.push_back(Record("NodeAttribute", {attributeId, std::string("NodeAttribute::"), std::string("LimbNode")},
-                                     {Record("TypeFlags", {std::string("Skeleton")})}));
-            objects.push_back(Record("Deformer", {clusterId, "SubDeformer::Cluster " + name, std::string("Cluster")},
-                                     {Record("Version", {int32_t(100)}), Record("Indexes", {indexes[static_cast<size_t>(j)]}),
-                                      Record("Weights", {weights[static_cast<size_t>(j)]}), Record("Transform", {Matrix(-j * spacing)}),
-                                      Record("TransformLink", {Matrix(j * spacing)})}));
-            oo(jointId, j == 0 ? 0 : jointId - 3);
-            oo(attributeId, jointId);
-            oo(clusterId, skinId);
-            oo(jointId, clusterId);
-        }
-
-        Document doc;
-        doc.version = 7400;
-        doc.root.children = {
-            Record("FBXHeaderExtension", {}, {Record("FBXHeaderVersion", {int32_t(1003)}), Record("FBXVersion", {int32_t(7400)})}),
-            Record("GlobalSettings", {},
-                   {Record("Version", {int32_t(1000)}),
-                    Record("Properties70", {}, {P("UnitScaleFactor", "double", {1.0}), P("UpAxis", "int", {int32_t(1)})})}),
-            Record("Objects", {}, objects),
-            Record("Connections", {}, connections),
-        };
-        return doc;
+            AddChainJoint(objects, connections, j, 2000, skinId, j == 0 ? 0.0 : spacing, indexes[static_cast<size_t>(j)],
+                          weights[static_cast<size_t>(j)], -j * spacing, j * spacing);
+        return FbxDocument(objects, connections);
     }
 }
