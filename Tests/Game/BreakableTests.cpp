@@ -48,8 +48,7 @@ TEST_F(BreakableWallTest, APlainDashStopsAtTheWallAndADashAttackBreaksThroughIt)
     Player& player = MakePlayer({150.0f, 50.0f, 0.0f});
     player.SetDashUnlocked(true);
     Run(0.2f);
-    Press(Action::Right);
-    Press(Action::Dash);
+    Press({Action::Right, Action::Dash});
     bool metWhileDashing = false;
     for (int frame = 0; frame < 36; ++frame)
     {
@@ -61,16 +60,12 @@ TEST_F(BreakableWallTest, APlainDashStopsAtTheWallAndADashAttackBreaksThroughIt)
     EXPECT_FALSE(wall.IsBroken());
     EXPECT_EQ(myLog.Count(MessageType::WallBroken), 0u);
     EXPECT_EQ(ParticlesOf(WallParticles()), 0u);
-    Release(Action::Dash);
-    Release(Action::Right);
+    Release({Action::Dash, Action::Right});
 
     player.SetDashAttackUnlocked(true);
-    Press(Action::Left);
-    Run(0.1f);
-    Release(Action::Left);
+    Hold({Action::Left}, 0.1f);
     Run(0.3f);
-    Press(Action::Right);
-    Press(Action::Dash);
+    Press({Action::Right, Action::Dash});
     int frames = 0;
     while (!wall.IsBroken())
     {
@@ -96,8 +91,7 @@ TEST_F(BreakableWallTest, DebrisFliesTheWayOfADashToTheLeft)
     player.SetDashUnlocked(true);
     player.SetDashAttackUnlocked(true);
     Run(0.2f);
-    Press(Action::Left);
-    Press(Action::Dash);
+    Press({Action::Left, Action::Dash});
     Run(0.5f);
     ASSERT_TRUE(wall.IsBroken());
     EXPECT_EQ(wall.GetEmitter()->GetRotation(), 3.1415f);
@@ -125,11 +119,9 @@ TEST_F(BreakableWallTest, ARespawnRestoresTheWallAsItWasSaved)
     EXPECT_EQ(wall.GetBox().GetSize(), Vec2(100.0f, 400.0f));
 
     Post(MessageType::SaveState);
-    Press(Action::Right);
-    Press(Action::Dash);
+    Press({Action::Right, Action::Dash});
     Run(0.5f);
-    Release(Action::Right);
-    Release(Action::Dash);
+    Release({Action::Right, Action::Dash});
     ASSERT_TRUE(wall.IsBroken());
 
     // Broken after the save: whole and solid again.
@@ -144,12 +136,9 @@ TEST_F(BreakableWallTest, ARespawnRestoresTheWallAsItWasSaved)
 
     // Broken before the save: stays broken.
     player.SetDashAttackUnlocked(true);
-    Press(Action::Left);
-    Run(0.2f);
-    Release(Action::Left);
+    Hold({Action::Left}, 0.2f);
     Run(0.3f);
-    Press(Action::Right);
-    Press(Action::Dash);
+    Press({Action::Right, Action::Dash});
     Run(0.5f);
     ASSERT_TRUE(wall.IsBroken());
     Post(MessageType::SaveState);
@@ -209,8 +198,7 @@ TEST_F(BreakablePotTest, WalkingThroughLeavesItAndAnyDashBreaksIt)
 
     // A dash without the dash attack.
     player.SetDashUnlocked(true);
-    Press(Action::Left);
-    Press(Action::Dash);
+    Press({Action::Left, Action::Dash});
     int frames = 0;
     while (!pot.IsBroken())
     {
@@ -226,8 +214,7 @@ TEST_F(BreakablePotTest, WalkingThroughLeavesItAndAnyDashBreaksIt)
     EXPECT_EQ(myLog.Count(MessageType::PotBroken), 1u);
 
     // Restored to the level's first state: whole again, and a second dash breaks it again.
-    Release(Action::Dash);
-    Release(Action::Left);
+    Release({Action::Dash, Action::Left});
     Post(MessageType::RestoreState);
     EXPECT_FALSE(pot.IsBroken());
     EXPECT_EQ(pot.GetBox().GetSize(), Vec2(325.0f, 325.0f));

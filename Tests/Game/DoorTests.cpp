@@ -122,16 +122,13 @@ TEST_F(DoorButtonTest, ADashThroughTheButtonOpensEveryDoorOfItsIndex)
 
     // Walking over it does nothing.
     Player& player = MakePlayer({500.0f, 50.0f, 0.0f});
-    Press(Action::Left);
-    Run(0.6f);
-    Release(Action::Left);
+    Hold({Action::Left}, 0.6f);
     Run(0.3f);
     ASSERT_LT(player.GetPosition().x, 150.0f);
     EXPECT_FALSE(button.IsPressed());
 
     player.SetDashUnlocked(true);
-    Press(Action::Right);
-    Press(Action::Dash);
+    Press({Action::Right, Action::Dash});
     Run(0.5f);
     EXPECT_TRUE(button.IsPressed());
     EXPECT_EQ(myLog.Count(MessageType::DoorOpened), 2u);
@@ -141,8 +138,7 @@ TEST_F(DoorButtonTest, ADashThroughTheButtonOpensEveryDoorOfItsIndex)
 
     // A pressed button stays pressed and presses nothing more.
     Release(Action::Dash);
-    Press(Action::Left);
-    Press(Action::Dash);
+    Press({Action::Left, Action::Dash});
     Run(0.5f);
     EXPECT_EQ(myLog.Count(MessageType::DoorOpened), 2u);
 }
@@ -205,11 +201,7 @@ TEST_F(DoorButtonTest, ARespawnRestoresDoorsAndButtonsAsTheyWereSaved)
     Post(MessageType::SaveState);
     const Vec2 closedBox = door.GetBox().GetCollider().GetCenter();
 
-    Press(Action::Right);
-    Press(Action::Dash);
-    Run(0.3f);
-    Release(Action::Dash);
-    Release(Action::Right);
+    Hold({Action::Right, Action::Dash}, 0.3f);
     ASSERT_TRUE(button.IsPressed());
     Run(1.0f);
     ASSERT_LT(door.GetPosition().y, -50.0f);
@@ -225,11 +217,7 @@ TEST_F(DoorButtonTest, ARespawnRestoresDoorsAndButtonsAsTheyWereSaved)
     EXPECT_EQ(door.GetPosition().y, 0.0f) << "a restored door stays shut";
 
     // The button works again; the door opens from the start.
-    Press(Action::Right);
-    Press(Action::Dash);
-    Run(0.3f);
-    Release(Action::Dash);
-    Release(Action::Right);
+    Hold({Action::Right, Action::Dash}, 0.3f);
     ASSERT_TRUE(button.IsPressed());
     Run(3.0f);
     const float bottom = door.GetPosition().y;

@@ -90,16 +90,10 @@ namespace
                 for (const auto& [id, name] : added)
                     left += run + "thread " + id + " (" + name + ")\n";
             // Whatever is left goes, so that every run starts alike.
-            if (Kiln::Engine::GetInstance() != nullptr)
-            {
-                left += run + "the engine\n";
-                Kiln::Engine::DestroyInstance();
-            }
-            if (Kiln::AudioOut::GetInstance() != nullptr)
-            {
-                left += run + "the sound output\n";
-                delete Kiln::AudioOut::GetInstance();
-            }
+            left += Kiln::Engine::GetInstance() != nullptr ? run + "the engine\n" : "";
+            left += Kiln::AudioOut::GetInstance() != nullptr ? run + "the sound output\n" : "";
+            Kiln::Engine::DestroyInstance();
+            delete Kiln::AudioOut::GetInstance();
         }
         return left;
     }

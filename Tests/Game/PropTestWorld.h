@@ -39,6 +39,8 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -218,6 +220,17 @@ namespace PropTest
 
         void Press(uint32_t anAction, bool aPressed = true) { myPlayer->HandleInput({anAction, aPressed}); }
         void Release(uint32_t anAction) { Press(anAction, false); }
+        // Several in their order, in one frame.
+        void Press(std::initializer_list<uint32_t> someActions) { for (uint32_t action : someActions) Press(action); }
+        void Release(std::initializer_list<uint32_t> someActions) { for (uint32_t action : someActions) Release(action); }
+        // Pressed together, held for aSeconds, let go in the reverse order.
+        void Hold(std::initializer_list<uint32_t> someActions, float aSeconds)
+        {
+            Press(someActions);
+            Run(aSeconds);
+            for (auto action = std::rbegin(someActions); action != std::rend(someActions); ++action)
+                Release(*action);
+        }
 
         // One frame in the world's order.
         void Step(float aDeltaTime = FRAME)

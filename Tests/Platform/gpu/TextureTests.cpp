@@ -572,39 +572,32 @@ TEST_F(TextureTest, ATextureMadeOnALoadingThreadIsWholeWhenTheDeviceThreadDrawsI
 }
 
 #if defined(__SANITIZE_THREAD__)
-namespace
-{
-    // A worker uploads pixels the main thread writes with nothing ordering the two: the
-    // relaxed flag only makes the upload come after the write in time.
-    void UploadPixelsTheMainThreadWrites(Device& aDevice)
-    {
-        if (!aDevice.PrepareLoading())
-            std::exit(1);
-        std::vector<uint8_t> texels(16 * 16 * 4, 0);
-        std::atomic<bool> written{false};
-        std::thread worker([&] {
-            LoadingScope scope(aDevice);
-            while (!written.load(std::memory_order_relaxed))
-                std::this_thread::yield();
-            const SubresourceData data{texels.data(), 16 * 4, 0};
-            (void)aDevice.CreateTexture2D(TextureDesc(16, 16, Format::R8G8B8A8_UNORM), &data);
-        });
-        texels[5] = 255;
-        written.store(true, std::memory_order_relaxed);
-        worker.join();
-    }
-}
-
 // Whatever the suppressions silence inside the driver, our side of a GL call stays watched.
 TEST_F(TextureTest, AWorkersUploadRacingTheMainThreadsWriteOfItsPixelsIsReported)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Device& device = myGpu->Device();
+    ASSERT_TRUE(device.PrepareLoading());
+    // A worker uploads pixels the main thread writes with nothing ordering the two: the
+    // relaxed flag only makes the upload come after the write in time.
+    const auto upload = [&device] {
+        std::vector<uint8_t> texels(16 * 16 * 4, 0);
+        std::atomic<bool> written{false};
+        std::thread worker([&] {
+            const LoadingScope scope(device);
+            while (!written.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+            const SubresourceData data{texels.data(), 16 * 4, 0};
+            (void)device.CreateTexture2D(TextureDesc(16, 16, Format::R8G8B8A8_UNORM), &data);
+        });
+        texels[5] = 255;
+        written.store(true, std::memory_order_relaxed);
+        worker.join();
+    };
     const char* inherited = std::getenv("TSAN_OPTIONS");
     const std::string options = inherited ? inherited : "";
-    const std::string child = options + ":halt_on_error=1:log_path=stderr:suppressions=" KILN_TEST_DATA_DIR "/../tsan.supp";
-    setenv("TSAN_OPTIONS", child.c_str(), 1);
-    EXPECT_EXIT(UploadPixelsTheMainThreadWrites(myGpu->Device()), testing::ExitedWithCode(66),
-                "ThreadSanitizer: data race.*UploadRegion");
+    setenv("TSAN_OPTIONS", (options + ":halt_on_error=1:log_path=stderr:suppressions=" KILN_TEST_DATA_DIR "/../tsan.supp").c_str(), 1);
+    EXPECT_EXIT(upload(), testing::ExitedWithCode(66), "ThreadSanitizer: data race.*UploadRegion");
     setenv("TSAN_OPTIONS", options.c_str(), 1);
 }
 #endif
