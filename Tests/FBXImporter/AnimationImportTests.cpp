@@ -88,9 +88,16 @@ TEST_F(ImporterTest, OnlyTheFirstStackIsSampled)
     EXPECT_NEAR(clip.frames[0].localTransforms.at("Root")(0, 0), 1.0f, 1e-6f);
 }
 
-TEST_F(ImporterTest, SingleFrameSpanGivesOneFrameOfZeroDurationAndABackwardsSpanThrows)
+TEST_F(ImporterTest, ATakeLastsFromItsStartToItsStopAndABackwardsSpanThrows)
 {
     const std::string text = ReadWholeFile(FbxFixture("animated.fbx"));
+    // A take from 0.5 s to 1 s: frames 15 to 30 of the keys, and half a second long.
+    const FBXAnimation late = LoadClip(WriteTextFile(myFolder, "late.fbx", Replaced(text, "LocalTime: 0,", "LocalTime: 23093079000,")));
+    EXPECT_EQ(late.frameCount, 16u);
+    ASSERT_EQ(late.frames.size(), 16u);
+    EXPECT_DOUBLE_EQ(late.duration, 0.5);
+    ExpectMatrixNear(late.frames[0].localTransforms.at("Root"), ZRotationAt(45.0, 0, 0), "first frame");
+    ExpectMatrixNear(late.frames[15].localTransforms.at("Root"), ZRotationAt(90.0, 0, 0), "last frame");
     const FBXAnimation clip = LoadClip(WriteTextFile(myFolder, "one_frame.fbx", Replaced(text, "LocalTime: 0,46186158000", "LocalTime: 0,0")));
     EXPECT_EQ(clip.frameCount, 1u);
     EXPECT_EQ(clip.frames.size(), 1u);

@@ -309,6 +309,25 @@ TEST_F(TextureManagerTest, PngGoesThroughTheImageDecoderWithAGeneratedMipChain)
     EXPECT_EQ(ReadBack(gpu, 0), pixels);
     EXPECT_EQ(png->myWidth, 8u);
 
+    // Each smaller level holds the averages of 2 x 2 texels of the level above (linear
+    // texels, so a plain mean).
+    Plat::Gpu::Texture2D* linear = TextureOf(myManager->GetTexture(TempPath("p.png").c_str(), TextureSrgbMode::IgnoreSrgb));
+    ASSERT_EQ(linear->GetDesc().mipLevels, 4u);
+    std::vector<uint8_t> above = ReadBack(linear, 0);
+    for (uint32_t level = 1, size = 4; level < 4; ++level, size /= 2)
+    {
+        const std::vector<uint8_t> texels = ReadBack(linear, level);
+        ASSERT_EQ(texels.size(), size * size * 4) << "level " << level;
+        for (uint32_t i = 0; i < texels.size(); ++i)
+        {
+            const uint32_t x = i / 4 % size * 2, y = i / 4 / size * 2, c = i % 4, row = size * 8;
+            const uint32_t at = y * row + x * 4 + c;
+            const int mean = (above[at] + above[at + 4] + above[at + row] + above[at + row + 4] + 2) / 4;
+            EXPECT_NEAR(texels[i], mean, 1) << "level " << level << " byte " << i;
+        }
+        above = texels;
+    }
+
     // The imaging decoder works only on the render thread; elsewhere the load fails.
     Kiln::TextureResource* offThread = reinterpret_cast<Kiln::TextureResource*>(1);
     std::thread([&] { offThread = myManager->TryLoadTexture(TempPath("p.png").c_str(), TextureSrgbMode::AsStored, false); }).join();
