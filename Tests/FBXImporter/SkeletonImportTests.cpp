@@ -99,15 +99,7 @@ TEST_F(ImporterTest, TwoJointsWithOneShortNameThrowWithTheSecondFullName)
     Hierarchy h;
     h.Add(1, "left:Arm", "LimbNode", 0);
     h.Add(2, "right:Arm", "LimbNode", 1);
-    try
-    {
-        Gather(myFolder, h);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_EQ(std::string(error.what()), "Found more than one bone with the same name [right:Arm]!");
-    }
+    EXPECT_EQ(ThrownMessage([&] { Gather(myFolder, h); }), "Found more than one bone with the same name [right:Arm]!");
 }
 
 TEST_F(ImporterTest, SceneWithoutJointsGathersNothing)

@@ -179,20 +179,13 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     auto* checker = static_cast<Plat::Gpu::Texture2D*>(checkerView->GetResource().get());
     EXPECT_EQ(checker->GetDesc().width, 16u);
     EXPECT_EQ(checker->GetDesc().format, Plat::Gpu::Format::R8G8B8A8_UNORM);
-    const auto pixels = ReadBack(checker);
-    ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
-    for (uint32_t y = 0; y < 16; ++y)
+    std::vector<uint8_t> squares;   // magenta where x + y is odd, else black
+    for (uint32_t i = 0; i < 16 * 16; ++i)
     {
-        for (uint32_t x = 0; x < 16; ++x)
-        {
-            const uint8_t* p = &pixels[(y * 16 + x) * 4];
-            const bool magenta = (x + y) % 2 == 1;
-            EXPECT_EQ(p[0], magenta ? 255 : 0) << x << "," << y;
-            EXPECT_EQ(p[1], 0);
-            EXPECT_EQ(p[2], magenta ? 255 : 0);
-            EXPECT_EQ(p[3], 255);
-        }
+        const uint8_t magenta = (i % 16 + i / 16) % 2 == 1 ? 255 : 0;
+        squares.insert(squares.end(), {magenta, 0, magenta, 255});
     }
+    EXPECT_EQ(ReadBack(checker), squares);
 
     Kiln::TextureResource* white = myManager->GetWhiteSquare();
     ASSERT_NE(white, nullptr);
@@ -203,11 +196,10 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     EXPECT_EQ(myManager->GetCacheSize(), 0u);
 
     auto* flat = static_cast<Plat::Gpu::Texture2D*>(myManager->GetFlatView()->GetResource().get());
-    const auto flatPixels = ReadBack(flat);
-    ASSERT_EQ(flatPixels.size(), 64u);
-    for (size_t i = 0; i < 64; i += 4)
-        EXPECT_EQ(std::vector<uint8_t>(flatPixels.begin() + std::ptrdiff_t(i), flatPixels.begin() + std::ptrdiff_t(i) + 4),
-                  (std::vector<uint8_t>{128, 128, 255, 255}));
+    std::vector<uint8_t> up;
+    for (int i = 0; i < 16; ++i)
+        up.insert(up.end(), {128, 128, 255, 255});
+    EXPECT_EQ(ReadBack(flat), up);
 }
 
 TEST_F(TextureManagerTest, SizesAreNormalisedByTheRenderHeight)
@@ -309,23 +301,19 @@ TEST_F(TextureManagerTest, PngGoesThroughTheImageDecoderWithAGeneratedMipChain)
     EXPECT_EQ(ReadBack(gpu, 0), pixels);
     EXPECT_EQ(png->myWidth, 8u);
 
-    // Each smaller level holds the averages of 2 x 2 texels of the level above (linear
-    // texels, so a plain mean).
+    // Each smaller level holds the means of 2 x 2 texels of the level above (linear texels).
     Plat::Gpu::Texture2D* linear = TextureOf(myManager->GetTexture(TempPath("p.png").c_str(), TextureSrgbMode::IgnoreSrgb));
     ASSERT_EQ(linear->GetDesc().mipLevels, 4u);
-    std::vector<uint8_t> above = ReadBack(linear, 0);
     for (uint32_t level = 1, size = 4; level < 4; ++level, size /= 2)
     {
-        const std::vector<uint8_t> texels = ReadBack(linear, level);
+        const std::vector<uint8_t> above = ReadBack(linear, level - 1), texels = ReadBack(linear, level);
         ASSERT_EQ(texels.size(), size * size * 4) << "level " << level;
         for (uint32_t i = 0; i < texels.size(); ++i)
         {
-            const uint32_t x = i / 4 % size * 2, y = i / 4 / size * 2, c = i % 4, row = size * 8;
-            const uint32_t at = y * row + x * 4 + c;
+            const uint32_t row = size * 8, at = i / 4 / size * 2 * row + i / 4 % size * 8 + i % 4;
             const int mean = (above[at] + above[at + 4] + above[at + row] + above[at + row + 4] + 2) / 4;
             EXPECT_NEAR(texels[i], mean, 1) << "level " << level << " byte " << i;
         }
-        above = texels;
     }
 
     // The imaging decoder works only on the render thread; elsewhere the load fails.
