@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Kiln::ObjectDefinition;
 using Kiln::ObjectDefinitionManager;
@@ -193,7 +197,7 @@ TEST_F(ObjectDefinitions, MalformedFilesRaiseAnErrorNamingTheFileAndTheKey)
     }
 }
 
-TEST_F(ObjectDefinitions, AMissingFileIsAParseErrorNamingIt)
+TEST_F(ObjectDefinitions, AFileMissingOrNoRegularFileIsRefusedNamingItAndNeverWaitedOn)
 {
     ObjectDefinition definition;
     try
@@ -205,24 +209,58 @@ TEST_F(ObjectDefinitions, AMissingFileIsAParseErrorNamingIt)
     {
         const std::string chain = KilnTest::OurWords(anError);
         EXPECT_TRUE(chain.starts_with("Could not read object definition file \"")) << chain;
-        EXPECT_TRUE(chain.ends_with("nowhere/KOB_Missing.kob\": [parse_error]")) << chain;
+        EXPECT_TRUE(chain.ends_with("nowhere/KOB_Missing.kob\": cannot be opened: it does not exist")) << chain;
     }
     EXPECT_EQ(definition.myName, Id("KOB_Missing"));
     EXPECT_EQ(definition.myPath, "nowhere\\KOB_Missing.kob");
+
+    const std::filesystem::path fifo = Write("objects/KOB_Pipe.kob", "");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ObjectDefinitionManager manager;
+    EXPECT_EQ(LoadFailure(manager, Root()), "Could not read object definition file \"" + fifo.string() + "\": cannot be opened: it is a FIFO, not a file");
 }
 
-TEST_F(ObjectDefinitions, AFolderThatCannotBeScannedRaisesAFileSystemErrorAndALinkLoopInItIsSaidInOurWords)
+TEST_F(ObjectDefinitions, AFolderThatLoopsOrCannotBeListedIsLeftOutInOneLineNamingIt)
 {
     ObjectDefinitionManager manager;
-    const std::string chain = LoadFailure(manager, Root() / "no such folder");
-    EXPECT_NE(chain.find("recursive_directory_iterator::recursive_directory_iterator"), std::string::npos) << chain;
+    const std::filesystem::path missing = Root() / "no such folder";
+    EXPECT_EQ(LoadFailure(manager, missing),
+              "Could not read the object definitions: the folder \"" + missing.string() + "\" cannot be read: No such file or directory");
 
-    // A link to itself in a page folder: its status cannot be read.
-    const std::filesystem::path loop = Root() / "scenes/page.ksc.leveldata/loop.json";
-    std::filesystem::create_directories(loop.parent_path());
-    std::filesystem::create_symlink(loop.filename(), loop);
-    EXPECT_EQ(LoadFailure(manager, Root()), "Could not read the object definitions under \"" + Root().string() + "\": \"" +
-                                                loop.string() + "\" cannot be opened: it is a symbolic link loop");
+    Write("KOB_Top.kob", Definition(""));
+    Write("Sound/deep/KOB_Deep.kob", Definition(""));
+    // A folder linking to itself, one to its parent (not followed), and looping places that
+    // the scene loader names itself: a scene's folder and an object file in one.
+    std::filesystem::create_symlink("Loop", Root() / "Loop");
+    std::filesystem::create_symlink("..", Root() / "Sound/deep/Up");
+    const std::filesystem::path page = Root() / "scenes/page.ksc.leveldata";
+    std::filesystem::create_directories(page);
+    std::filesystem::create_symlink("1a2b", page / "1a2b");
+    std::filesystem::create_symlink("menu.ksc.leveldata", Root() / "scenes/menu.ksc.leveldata");
+    std::vector<std::string> lines = {"Folder \"" + (Root() / "Loop").string() + "\" cannot be read: it is a symbolic link loop"};
+    // Root lists a folder whatever its mode.
+    if (::geteuid() != 0)
+    {
+        Write("Locked/KOB_Locked.kob", Definition(""));
+        std::filesystem::permissions(Root() / "Locked", std::filesystem::perms::none);
+        lines.push_back("Folder \"" + (Root() / "Locked").string() + "\" cannot be read: Permission denied");
+    }
+    // Said once, whichever walk (one a scene load) meets it first.
+    std::string err;
+    for (int walk = 0; walk < 2; ++walk)
+    {
+        ObjectDefinitionManager walked;
+        ::testing::internal::CaptureStderr();
+        walked.LoadDefinitions(Root().string().c_str());
+        err += ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(walked.GetDefinitionCount(), 2u);
+    }
+    std::error_code unlocked;
+    std::filesystem::permissions(Root() / "Locked", std::filesystem::perms::owner_all, unlocked);
+    for (const std::string& line : lines)
+        EXPECT_NE(err.find(line + "; the object definitions in it are left out\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), static_cast<std::ptrdiff_t>(lines.size())) << err;
 }
 
 TEST_F(ObjectDefinitions, MergeFollowsTheDefinitionAndTakesOnlyMatchingPerInstanceValues)

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 using Kiln::Scene;
 using Kiln::SceneObject;
 
@@ -348,7 +350,7 @@ TEST_F(SceneLoad, MalformedObjectFilesRaiseAnErrorNamingTheFileAndTheKey)
     }
 }
 
-TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedIsSaidSoWithoutAnAssertion)
+TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedOrIsAFifoIsSaidSoWithoutAnAssertionOrWaiting)
 {
     const std::filesystem::path folder = Root() / "levels/Broken.ksc.leveldata";
     std::filesystem::create_directories(folder);
@@ -362,12 +364,16 @@ TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedIsSaidSoWithoutAnAssertion)
     std::filesystem::remove(folder / GUID_A);
     std::filesystem::create_symlink(GUID_B, folder / GUID_B);
     const Thrown loop = LoadFailure("levels/Broken.ksc");
+    std::filesystem::remove(folder / GUID_B);
+    ASSERT_EQ(::mkfifo((folder / GUID_C).c_str(), 0600), 0);
+    const Thrown fifo = LoadFailure("levels/Broken.ksc");
     Plat::Runtime::SetAssertionHandler({});
 
     EXPECT_EQ(assertions, std::vector<std::string>{});
     EXPECT_EQ(dangling.myChain, "Could not read scene object file \"" + (folder / GUID_A).string() + "\": cannot be opened: " +
                                     "it is a symbolic link to \"" + (folder / "missing-target").string() + "\", which does not exist");
     EXPECT_EQ(loop.myChain, "Could not read scene object file \"" + (folder / GUID_B).string() + "\": cannot be opened: it is a symbolic link loop");
+    EXPECT_EQ(fifo.myChain, "Could not read scene object file \"" + (folder / GUID_C).string() + "\": cannot be opened: it is a FIFO, not a file");
 }
 
 TEST_F(SceneLoad, FolderFailuresRaiseFileSystemErrorsWithTheirOperation)
