@@ -192,27 +192,18 @@ TEST_F(SceneLoad, ATransformMatrixGivesWayToAnExplicitScale)
     EXPECT_NEAR(fromMatrix.myTransform.myScale.z, 4.0f, 1e-4f);
 }
 
-TEST_F(SceneLoad, AFourthMatrixColumnEnlargesTheScale)
+TEST_F(SceneLoad, AFourthMatrixColumnEnlargesTheScaleAndAPitchOfNinetyDegreesLoadsWithZeroZ)
 {
-    Write(std::string("levels/M.ksc.leveldata/") + GUID_A,
-          R"({"transform": [1, 0, 0, 1,  0, 1, 0, 0,  0, 0, 1, 0,  5, 6, 7, 1, 123]})");
+    Write(std::string("levels/M.ksc.leveldata/") + GUID_A, R"({"transform": [1, 0, 0, 1,  0, 1, 0, 0,  0, 0, 1, 0,  5, 6, 7, 1, 123]})");
+    Write(std::string("levels/M.ksc.leveldata/") + GUID_B, R"({"transform": [0, 0, -1, 0,  0, 1, 0, 0,  1, 0, 0, 0,  0, 0, 0, 1]})");
     Scene scene;
     ASSERT_TRUE(Kiln::LoadScene("levels/M.ksc", scene));
     const SceneObject& object = ObjectOf(scene, GUID_A);
     EXPECT_FLOAT_EQ(object.myTransform.myScale.x, std::sqrt(2.0f));
     EXPECT_EQ(object.myTransform.myScale.y, 1.0f);
     EXPECT_EQ(object.myTransform.myTranslation, Kiln::Vector3<float>(5, 6, 7));
-}
-
-TEST_F(SceneLoad, APitchOfNinetyDegreesLoadsWithZeroZ)
-{
-    Write(std::string("levels/P.ksc.leveldata/") + GUID_A,
-          R"({"transform": [0, 0, -1, 0,  0, 1, 0, 0,  1, 0, 0, 0,  0, 0, 0, 1]})");
-    Scene scene;
-    ASSERT_TRUE(Kiln::LoadScene("levels/P.ksc", scene));
-    const SceneObject& object = ObjectOf(scene, GUID_A);
-    EXPECT_NEAR(object.myTransform.myRotation.y, 90.0f, 1e-4f);
-    EXPECT_EQ(object.myTransform.myRotation.z, 0.0f);
+    EXPECT_NEAR(ObjectOf(scene, GUID_B).myTransform.myRotation.y, 90.0f, 1e-4f);
+    EXPECT_EQ(ObjectOf(scene, GUID_B).myTransform.myRotation.z, 0.0f);
 }
 
 TEST_F(SceneLoad, GuidLetterCaseAndInvalidNamesShareIdsAndTheLastFileReadWins)
