@@ -5,18 +5,23 @@
 #include "forge/settings/Settings.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Platform/runtime/Paths.h"
 #include "Platform/soundlib/Decoder.h"
 #include "Platform/soundlib/SoundLib.h"
 #include "Support/SoundFixtures.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 
 namespace S = Plat::Sound;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -116,8 +121,38 @@ namespace
     };
 }
 
-TEST_F(SoundBank, InitLoadedEveryClipWithItsLoopFlag)
+TEST_F(SoundBank, EachRunLoadsItsOwnClipsWithTheirLoopFlagsAndAnUnreadableFolderIsOneLine)
 {
+    // Runs over a game tree whose Sound folder is a link to itself, each ending as a run
+    // does, with its sound output: the folder is named once, none of its sounds, and each
+    // run plays its own clips.
+    KilnTest::UniqueTempFolder game("soundbank");
+    const fs::path bin = Plat::Runtime::ExecutableDirectory();
+    fs::create_directory_symlink("Sound", game / "Sound");
+    fs::create_directory_symlink(bin / "assets/game/video", game / "video");
+    const std::string settings = "sound_" + game.GetPath().filename().string() + ".json";
+    std::ofstream(bin / "settings" / settings) << R"({"assets_path": {"engine": ")" << (bin / "assets/engine").string()
+                                               << R"(", "game": ")" << game.GetPath().string() << R"(", "cooked": ")"
+                                               << (bin / "assets/cooked").string() << "\"}}";
+    const std::string folderLine = "Sound folder \"" + (game / "Sound").string() + "\" cannot be read: it is a symbolic link loop; its sounds stay silent\n";
+    for (const std::string& expected : {folderLine, std::string()})
+    {
+        delete Kiln::AudioOut::GetInstance();
+        ASSERT_TRUE(Kiln::LoadSettings(settings));
+        testing::internal::CaptureStderr();
+        Sound::GetInstance().Init();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        S::Pause();
+        Sound::GetInstance().PlayIntroVideoSound();
+        EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{33, 1}}));
+    }
+    fs::remove(bin / "settings" / settings);
+    delete Kiln::AudioOut::GetInstance();
+    Kiln::LoadSettings("Game.json");
+    Sound::GetInstance().Init();
+    S::Pause();
+    Send(MessageType::Jump);
+    EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{14, 1}}));
     for (size_t i = 0; i < kClips.size(); ++i)
     {
         ASSERT_FALSE(PathOf(i).empty()) << kClips[i].first << " is not in the asset tree";

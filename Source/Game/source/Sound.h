@@ -28,10 +28,10 @@ public:
 
     // Sets both volumes to 0.5 and loads the 35 clips.
     void Init();
-    // Init in two halves, for start-up: BeginInit sets the volumes, opens the sound output
-    // and starts decoding every clip on worker threads; FinishInit (waiting for the decoding
-    // if need be) loads the clips in their order with their messages. A clip asked to play
-    // in between starts when it is loaded.
+    // Init in two halves, for start-up: BeginInit starts the run from no clips, sets the
+    // volumes, opens the sound output and starts decoding every clip on worker threads;
+    // FinishInit (waiting for the decoding if need be) loads the clips in their order with
+    // their messages. A clip asked to play in between starts when it is loaded.
     void BeginInit();
     bool IsDecoded() const;
     void FinishInit();
