@@ -123,9 +123,9 @@ namespace
 
 TEST_F(SoundBank, EachRunLoadsItsOwnClipsWithTheirLoopFlagsAndAnUnreadableFolderIsOneLine)
 {
-    // Runs over a game tree whose Sound folder is a link to itself, each ending as a run
-    // does, with its sound output: the folder is named once, none of its sounds, and each
-    // run plays its own clips.
+    // Runs, each ending as a run does with its sound output: two over a game tree whose Sound
+    // folder is a link to itself (the folder is named once, none of its sounds), then one over
+    // the shipped tree. Each run plays its own clips: the cutscene soundtracks, on request.
     KilnTest::UniqueTempFolder game("soundbank");
     const fs::path bin = Plat::Runtime::ExecutableDirectory();
     fs::create_directory_symlink("Sound", game / "Sound");
@@ -135,24 +135,24 @@ TEST_F(SoundBank, EachRunLoadsItsOwnClipsWithTheirLoopFlagsAndAnUnreadableFolder
                                                << R"(", "game": ")" << game.GetPath().string() << R"(", "cooked": ")"
                                                << (bin / "assets/cooked").string() << "\"}}";
     const std::string folderLine = "Sound folder \"" + (game / "Sound").string() + "\" cannot be read: it is a symbolic link loop; its sounds stay silent\n";
-    for (const std::string& expected : {folderLine, std::string()})
+    for (const auto& [file, expected] : {std::pair{settings, folderLine}, {settings, ""}, {"Game.json", ""}})
     {
         delete Kiln::AudioOut::GetInstance();
-        ASSERT_TRUE(Kiln::LoadSettings(settings));
+        ASSERT_TRUE(Kiln::LoadSettings(file));
         testing::internal::CaptureStderr();
         Sound::GetInstance().Init();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
         S::Pause();
         Sound::GetInstance().PlayIntroVideoSound();
         EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{33, 1}}));
+        Sound::GetInstance().StopIntroVideoSound();
+        Sound::GetInstance().PlayOutroVideoSound();
+        EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{34, 1}}));
+        EXPECT_EQ(VolumeOf(34), 0.5f);
+        Sound::GetInstance().StopOutroVideoSound();
+        EXPECT_TRUE(Playing().empty());
     }
     fs::remove(bin / "settings" / settings);
-    delete Kiln::AudioOut::GetInstance();
-    Kiln::LoadSettings("Game.json");
-    Sound::GetInstance().Init();
-    S::Pause();
-    Send(MessageType::Jump);
-    EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{14, 1}}));
     for (size_t i = 0; i < kClips.size(); ++i)
     {
         ASSERT_FALSE(PathOf(i).empty()) << kClips[i].first << " is not in the asset tree";
@@ -255,25 +255,18 @@ TEST_F(SoundBank, EachMessagePlaysItsClipsAndTheFootstepsLoopUntilStopped)
 
 TEST_F(SoundBank, NpcVoicesCycleThroughTheSix)
 {
-    std::vector<size_t> voices;
-    for (int talk = 0; talk < 7; ++talk)
+    // Seven talks: each plays one voice of 16 to 21, the next one round, back to the first.
+    size_t first = 0;
+    for (size_t talk = 0; talk < 7; ++talk)
     {
         StopEverything();
         Send(MessageType::NpcTalk);
         const std::map<size_t, size_t> playing = Playing();
         ASSERT_EQ(playing.size(), 1u);
-        voices.push_back(playing.begin()->first);
+        first = talk == 0 ? playing.begin()->first : first;
+        EXPECT_GE(playing.begin()->first, 16u);
+        EXPECT_EQ(playing.begin()->first, 16 + (first - 16 + talk) % 6) << talk;
     }
-    for (size_t i = 0; i < voices.size(); ++i)
-    {
-        EXPECT_GE(voices[i], 16u);
-        EXPECT_LE(voices[i], 21u);
-        if (i > 0)
-        {
-            EXPECT_EQ(voices[i], 16 + (voices[i - 1] - 16 + 1) % 6);
-        }
-    }
-    EXPECT_EQ(voices[6], voices[0]);
 }
 
 TEST_F(SoundBank, LevelMusicPicksTheTrackByTheExactLevelPathAndTheChaseReplacesIt)
@@ -384,19 +377,6 @@ TEST_F(SoundBank, EnemyLoopsFollowTheDistanceToTheNearestEnemy)
     bank.UpdateEnemyVolumes(none, none, 9000000.0f);
     EXPECT_EQ(VolumeOf(kBlob), 0.0f) << "no such enemy";
     EXPECT_EQ(VolumeOf(kHands), 0.0f) << "beyond 1700 units";
-}
-
-TEST_F(SoundBank, CutsceneSoundtracksPlayAndStopOnRequest)
-{
-    Sound& bank = Sound::GetInstance();
-    bank.PlayIntroVideoSound();
-    EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{33, 1}}));
-    bank.StopIntroVideoSound();
-    bank.PlayOutroVideoSound();
-    EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{34, 1}}));
-    EXPECT_EQ(VolumeOf(34), 0.5f);
-    bank.StopOutroVideoSound();
-    EXPECT_TRUE(Playing().empty());
 }
 
 TEST(SoundMath, InverseLerp)

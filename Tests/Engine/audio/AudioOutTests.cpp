@@ -4,9 +4,12 @@
 #include "Platform/soundlib/Decoder.h"
 #include "Platform/soundlib/SoundLib.h"
 #include "Support/SoundFixtures.h"
+#include "Support/TestVideo.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -59,7 +62,7 @@ namespace
     };
 }
 
-TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInit)
+TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInitAndAnotherOfItsPathIsReportedAndSilent)
 {
     const std::string path = MakeClip("tone.mp3", 440, 0.3);
     Kiln::AudioClip clip;
@@ -74,6 +77,16 @@ TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInit)
     const std::vector<int16_t> data = Decoded(path);
     const std::vector<int16_t> out = Mix(static_cast<uint32_t>(data.size() / 2));
     EXPECT_EQ(out, Scaled(data, 0.25f));
+
+    Kiln::AudioClip second;
+    testing::internal::CaptureStderr();
+    second.Init(path.c_str(), false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Audio error: " + path + " already loaded\n");
+    EXPECT_EQ(second.GetSample(), 0);
+    EXPECT_FALSE(second.Play());
+    EXPECT_EQ(second.GetChannel(), 0u);
+    EXPECT_FALSE(Kiln::AudioOut::GetInstance()->Stop(0, true));
+    EXPECT_TRUE(clip.Play());
 }
 
 TEST_F(AudioOutTest, OnceTheOutputIsDeletedAClipsCallsOpenNoNewOneAndPlayNothing)
@@ -93,23 +106,6 @@ TEST_F(AudioOutTest, OnceTheOutputIsDeletedAClipsCallsOpenNoNewOneAndPlayNothing
     int16_t frames[64]{};
     EXPECT_FALSE(S::MixInto(frames, 32)) << "the sound library was opened again";
     EXPECT_EQ(clip.GetVolume(), 0.5f);
-}
-
-TEST_F(AudioOutTest, LoadingAPathTwiceIsReportedAndTheSecondClipStaysSilent)
-{
-    const std::string path = MakeClip("twice.mp3", 440, 0.2);
-    Kiln::AudioClip first;
-    Kiln::AudioClip second;
-    first.Init(path.c_str(), false);
-    testing::internal::CaptureStderr();
-    second.Init(path.c_str(), false);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, "Audio error: " + path + " already loaded\n");
-    EXPECT_EQ(second.GetSample(), 0);
-    EXPECT_FALSE(second.Play());
-    EXPECT_EQ(second.GetChannel(), 0u);
-    EXPECT_FALSE(Kiln::AudioOut::GetInstance()->Stop(0, true));
-    EXPECT_TRUE(first.Play());
 }
 
 TEST_F(AudioOutTest, UnreadableFilesLeaveTheClipUnloadedSilently)
@@ -202,4 +198,22 @@ TEST_F(AudioOutTest, StopWithoutImmediatelyOnlyEndsOneLoopAfterItsPass)
     EXPECT_TRUE(Kiln::AudioOut::GetInstance()->StopLooping(loop.GetSample()));
     EXPECT_FALSE(Kiln::AudioOut::GetInstance()->StopLooping(loop.GetSample())) << "no looping channel left";
     loop.Stop(true);
+}
+
+TEST(AudioOutDevice, WithoutADeviceTheOutputOpensWithNoneAndKeepsSdlsReason)
+{
+    // A driver that does not start, and a device that does not open (the disk driver's file in
+    // a folder that does not exist). SDL and the output are the process's: a process each.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& [driver, reason] : {std::pair{"no_such_driver", "Audio target 'no_such_driver' not available"},
+                                         {"disk", "Couldn't open /nonexistent-folder/out.raw"}})
+        EXPECT_EXIT(
+            {
+                const VideoTest::ScopedAudioDriver chosen(driver, "/nonexistent-folder/out.raw");
+                const Kiln::AudioOut out;
+                std::fprintf(stderr, "reason: %s\n", out.GetDeviceFailure().c_str());
+                std::exit(!out.HasDevice() && out.IsInitialised() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), std::string("reason: ") + reason + "\n")
+            << driver;
 }
