@@ -27,24 +27,18 @@ namespace
 {
     // The bank's clips by index, with whether they loop.
     constexpr std::array<std::pair<const char*, bool>, 35> kClips = {{
-        {"Sound/Embercrest_1.mp3", true},        {"Sound/Embercrest_2.mp3", true},
-        {"Sound/Embercrest_3.mp3", true},        {"Sound/Embercrest_main.mp3", true},
-        {"Sound/Embercrest_chase.mp3", true},    {"Sound/SFX_IntroFORGE.mp3", false},
-        {"Sound/SFX_IntroVT58.mp3", false},      {"Sound/SFX_MenuSelect.mp3", false},
-        {"Sound/SFX_Breakablewall.mp3", false},  {"Sound/SFX_Checkpoint.mp3", false},
-        {"Sound/SFX_Dash.mp3", false},           {"Sound/SFX_DoubleJump.mp3", false},
-        {"Sound/SFX_EnemyDeath.mp3", false},     {"Sound/SFX_Exit.mp3", false},
-        {"Sound/SFX_Jump.mp3", false},           {"Sound/SFX_Landing.mp3", false},
-        {"Sound/SFX_NPCVoice_1.mp3", false},     {"Sound/SFX_NPCVoice_2.mp3", false},
-        {"Sound/SFX_NPCVoice_3.mp3", false},     {"Sound/SFX_NPCVoice_4.mp3", false},
-        {"Sound/SFX_NPCVoice_5.mp3", false},     {"Sound/SFX_NPCVoice_6.mp3", false},
-        {"Sound/SFX_OpenGate.mp3", false},       {"Sound/SFX_PlayerDeath.mp3", false},
-        {"Sound/SFX_PlayerHealing.mp3", false},  {"Sound/SFX_PlayerHurt.mp3", false},
-        {"Sound/SFX_PotBreaking.mp3", false},    {"Sound/SFX_PowerUp.mp3", false},
-        {"Sound/SFX_PressButton.mp3", false},    {"Sound/SFX_EnemyBlob.mp3", true},
-        {"Sound/SFX_EnemyHands.mp3", true},      {"Sound/SFX_Enemy_Boss.mp3", true},
-        {"Sound/SFX_PlayerFootstep.mp3", true},  {"video/VID_Intro_Sound.mp3", false},
-        {"video/VID_Outro_Sound.mp3", false},
+        {"Sound/Embercrest_1.mp3", true}, {"Sound/Embercrest_2.mp3", true}, {"Sound/Embercrest_3.mp3", true},
+        {"Sound/Embercrest_main.mp3", true}, {"Sound/Embercrest_chase.mp3", true}, {"Sound/SFX_IntroFORGE.mp3", false},
+        {"Sound/SFX_IntroVT58.mp3", false}, {"Sound/SFX_MenuSelect.mp3", false}, {"Sound/SFX_Breakablewall.mp3", false},
+        {"Sound/SFX_Checkpoint.mp3", false}, {"Sound/SFX_Dash.mp3", false}, {"Sound/SFX_DoubleJump.mp3", false},
+        {"Sound/SFX_EnemyDeath.mp3", false}, {"Sound/SFX_Exit.mp3", false}, {"Sound/SFX_Jump.mp3", false},
+        {"Sound/SFX_Landing.mp3", false}, {"Sound/SFX_NPCVoice_1.mp3", false}, {"Sound/SFX_NPCVoice_2.mp3", false},
+        {"Sound/SFX_NPCVoice_3.mp3", false}, {"Sound/SFX_NPCVoice_4.mp3", false}, {"Sound/SFX_NPCVoice_5.mp3", false},
+        {"Sound/SFX_NPCVoice_6.mp3", false}, {"Sound/SFX_OpenGate.mp3", false}, {"Sound/SFX_PlayerDeath.mp3", false},
+        {"Sound/SFX_PlayerHealing.mp3", false}, {"Sound/SFX_PlayerHurt.mp3", false}, {"Sound/SFX_PotBreaking.mp3", false},
+        {"Sound/SFX_PowerUp.mp3", false}, {"Sound/SFX_PressButton.mp3", false}, {"Sound/SFX_EnemyBlob.mp3", true},
+        {"Sound/SFX_EnemyHands.mp3", true}, {"Sound/SFX_Enemy_Boss.mp3", true}, {"Sound/SFX_PlayerFootstep.mp3", true},
+        {"video/VID_Intro_Sound.mp3", false}, {"video/VID_Outro_Sound.mp3", false},
     }};
 
     constexpr size_t kMainTheme = 3;
@@ -78,19 +72,14 @@ namespace
 
         static std::string PathOf(size_t aClip) { return Kiln::Settings::ResolveAssetPath(kClips[aClip].first); }
         static uint32_t SampleOf(size_t aClip) { return Kiln::AudioOut::GetInstance()->FindSample(PathOf(aClip)); }
-        static std::vector<uint32_t> ChannelsOf(size_t aClip)
-        {
-            return Kiln::AudioOut::GetInstance()->GetChannels(static_cast<int32_t>(SampleOf(aClip)));
-        }
+        static std::vector<uint32_t> ChannelsOf(size_t aClip) { return Kiln::AudioOut::GetInstance()->GetChannels(static_cast<int32_t>(SampleOf(aClip))); }
 
         // Volume of the clip's newest channel; nothing when it has none.
         static std::optional<float> VolumeOf(size_t aClip)
         {
             const std::vector<uint32_t> channels = ChannelsOf(aClip);
             float volume = -1.0f;
-            if (channels.empty() || !S::ChannelGetAttribute(channels.back(), S::ATTRIB_VOL, &volume))
-                return std::nullopt;
-            return volume;
+            return !channels.empty() && S::ChannelGetAttribute(channels.back(), S::ATTRIB_VOL, &volume) ? std::optional(volume) : std::nullopt;
         }
 
         // Clip index -> number of channels, for every clip that has any.
@@ -98,11 +87,8 @@ namespace
         {
             std::map<size_t, size_t> playing;
             for (size_t i = 0; i < kClips.size(); ++i)
-            {
-                const size_t n = ChannelsOf(i).size();
-                if (n)
+                if (const size_t n = ChannelsOf(i).size())
                     playing[i] = n;
-            }
             return playing;
         }
 
@@ -174,22 +160,11 @@ TEST_F(SoundBank, TheSoundsAreDistinctAudibleAndAsLongAsTheyShouldBe)
     {
         const S::DecodeResult decoded = S::DecodeFile(PathOf(i), 44100);
         ASSERT_EQ(decoded.error, S::OK) << kClips[i].first;
+        // Music 4 to 8.1 s, effects up to 2.05 s, the cutscene soundtracks as long as their
+        // films (38 s and 85 s); every clip audible: peaks above about -20 dBFS.
         const double seconds = decoded.FrameCount() / 44100.0;
-        if (i >= 33)
-        {
-            // The cutscene soundtracks last as long as their films: 38 s and 85 s.
-            EXPECT_NEAR(seconds, i == 33 ? 38.0 : 85.0, 0.1) << kClips[i].first;
-            EXPECT_TRUE(seen.insert(decoded.samples).second) << kClips[i].first << " sounds like another clip";
-            EXPECT_GT(TestSupport::PeakOf(decoded.samples), 3300) << kClips[i].first;
-            continue;
-        }
-        const bool music = i <= 4;
-        EXPECT_LE(seconds, music ? 8.1 : 2.05) << kClips[i].first;
-        if (music)
-        {
-            EXPECT_GE(seconds, 4.0) << kClips[i].first;
-        }
-        // Audible: peaks above about -20 dBFS (the cutscene tracks are mixed quieter).
+        EXPECT_GE(seconds, i <= 4 ? 4.0 : i == 33 ? 37.9 : i == 34 ? 84.9 : 0.0) << kClips[i].first;
+        EXPECT_LE(seconds, i <= 4 ? 8.1 : i == 33 ? 38.1 : i == 34 ? 85.1 : 2.05) << kClips[i].first;
         EXPECT_GT(TestSupport::PeakOf(decoded.samples), 3300) << kClips[i].first;
         EXPECT_TRUE(seen.insert(decoded.samples).second) << kClips[i].first << " sounds like another clip";
     }

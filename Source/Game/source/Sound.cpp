@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -214,17 +215,27 @@ void Sound::WaitForDecoding()
         myPrefetch.join();
 }
 
+void Sound::StopDecoding()
+{
+    // Only while this bank decodes: the library refuses every later decode until its next Init.
+    if (myIsLoading && !myIsDecoded)
+        Plat::Sound::StopDecoding();
+}
+
 void Sound::FinishInit()
 {
     WaitForDecoding();
     if (!myIsLoading)
         return;
     const Kiln::AudioOut& output = Kiln::AudioOut::GetOrCreateInstance();
-    for (const ClipRow& row : kClips)
+    for (size_t i = 0; i < std::size(kClips); ++i)
     {
+        const ClipRow& row = kClips[i];
         auto clip = std::make_unique<Kiln::AudioClip>();
         clip->Init(row.path, row.loops);
-        if (clip->GetSample() == -1 && output.IsInitialised())
+        // A decode that a quit ended is no fault of the file; a file not found is one.
+        const bool ended = Plat::Sound::ErrorGetCode() == Plat::Sound::ERROR_ENDED && !myPrefetchPaths[i].empty();
+        if (clip->GetSample() == -1 && output.IsInitialised() && !ended)
             ReportUnloaded(row);
         clip->SetVolume(row.group == Group::Music ? myMusicVolume : mySfxVolume);
         myClips.push_back(std::move(clip));

@@ -38,6 +38,8 @@ public:
     // The decoding threads are done when this returns; a run that ends before FinishInit
     // (bad content) waits here before the sound output goes away.
     void WaitForDecoding();
+    // For a quit: the clips still decoding end at once and load as silent, without a line.
+    void StopDecoding();
 
     float GetMusicVolume() const { return myMusicVolume; }
     float GetSfxVolume() const { return mySfxVolume; }

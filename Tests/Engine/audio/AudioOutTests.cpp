@@ -62,7 +62,7 @@ namespace
     };
 }
 
-TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInitAndAnotherOfItsPathIsReportedAndSilent)
+TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInitAndClipsOfItsPathAgainOrOfNoSoundStaySilent)
 {
     const std::string path = MakeClip("tone.mp3", 440, 0.3);
     Kiln::AudioClip clip;
@@ -87,35 +87,10 @@ TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInitAndAnotherOfItsPat
     EXPECT_EQ(second.GetChannel(), 0u);
     EXPECT_FALSE(Kiln::AudioOut::GetInstance()->Stop(0, true));
     EXPECT_TRUE(clip.Play());
-}
 
-TEST_F(AudioOutTest, OnceTheOutputIsDeletedAClipsCallsOpenNoNewOneAndPlayNothing)
-{
-    const std::string path = MakeClip("late.mp3", 440, 0.3);
-    Kiln::AudioClip clip;
-    clip.Init(path.c_str(), true);
-    ASSERT_TRUE(clip.Play());
-    delete Kiln::AudioOut::GetInstance();
-
-    // As at the end of a run: whatever still holds a clip reaches nothing.
-    EXPECT_FALSE(clip.Play());
-    clip.SetVolume(0.5f);
-    clip.Stop(false);
-    clip.Stop(true);
-    EXPECT_EQ(Kiln::AudioOut::GetInstance(), nullptr);
-    int16_t frames[64]{};
-    EXPECT_FALSE(S::MixInto(frames, 32)) << "the sound library was opened again";
-    EXPECT_EQ(clip.GetVolume(), 0.5f);
-}
-
-TEST_F(AudioOutTest, UnreadableFilesLeaveTheClipUnloadedSilently)
-{
     WriteBytes(myFolder / "text.mp3", "not a sound\n");
     WriteBytes(myFolder / "empty.mp3", "");
-    const std::string good = MakeClip("good.mp3", 440, 0.5);
-    const std::string bytes = ReadBytes(good);
-    WriteBytes(myFolder / "cut.mp3", bytes.substr(0, bytes.size() / 3));
-
+    WriteBytes(myFolder / "cut.mp3", ReadBytes(path).substr(0, ReadBytes(path).size() / 3));
     for (const char* name : {"text.mp3", "empty.mp3", "cut.mp3", "missing.mp3"})
     {
         Kiln::AudioClip clip;
@@ -165,7 +140,7 @@ TEST_F(AudioOutTest, EachPlayStartsAnotherChannelAndVolumeFollowsTheNewest)
     EXPECT_EQ(S::ChannelIsActive(second), S::ACTIVE_STOPPED);
 }
 
-TEST_F(AudioOutTest, StopWithoutImmediatelyOnlyEndsOneLoopAfterItsPass)
+TEST_F(AudioOutTest, StopWithoutImmediatelyOnlyEndsOneLoopAfterItsPassAndOnceTheOutputIsDeletedAClipReachesNothing)
 {
     const std::string shot = MakeClip("shot.mp3", 880, 0.3);
     Kiln::AudioClip once;
@@ -197,7 +172,17 @@ TEST_F(AudioOutTest, StopWithoutImmediatelyOnlyEndsOneLoopAfterItsPass)
 
     EXPECT_TRUE(Kiln::AudioOut::GetInstance()->StopLooping(loop.GetSample()));
     EXPECT_FALSE(Kiln::AudioOut::GetInstance()->StopLooping(loop.GetSample())) << "no looping channel left";
+
+    // As at the end of a run: whatever still holds a clip reaches nothing, nor opens the output.
+    delete Kiln::AudioOut::GetInstance();
+    EXPECT_FALSE(loop.Play());
+    loop.SetVolume(0.5f);
+    loop.Stop(false);
     loop.Stop(true);
+    EXPECT_EQ(Kiln::AudioOut::GetInstance(), nullptr);
+    int16_t silence[64]{};
+    EXPECT_FALSE(S::MixInto(silence, 32)) << "the sound library was opened again";
+    EXPECT_EQ(loop.GetVolume(), 0.5f);
 }
 
 TEST(AudioOutDevice, WithoutADeviceTheOutputOpensWithNoneAndKeepsSdlsReason)
