@@ -53,10 +53,7 @@ namespace
     class SoundBank : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            TestSupport::LoadGameSoundBank();
-        }
+        static void SetUpTestSuite() { TestSupport::LoadGameSoundBank(); }
 
         void SetUp() override
         {

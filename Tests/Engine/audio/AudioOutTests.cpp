@@ -46,10 +46,7 @@ namespace
             return path.string();
         }
 
-        static std::vector<int16_t> Decoded(const std::string& aPath)
-        {
-            return S::DecodeFile(aPath, 44100).samples;
-        }
+        static std::vector<int16_t> Decoded(const std::string& aPath) { return S::DecodeFile(aPath, 44100).samples; }
 
         static float VolumeOf(uint32_t aChannel)
         {
