@@ -2,7 +2,6 @@
 #include "GameShell.h"
 
 #include "forge/video/Video.h"
-#include "forge/video/VideoPlayer.h"
 
 #include "Support/TestVideo.h"
 
@@ -316,41 +315,11 @@ TEST_F(Screens, AFilmThatCannotBePlayedIsOneLineTheSplashEndsWithoutItAndACutsce
         std::vector<std::string> films;
         for (std::string line; std::getline(said, line);)
         {
-            const size_t at = line.find(" cannot be played (");
-            EXPECT_TRUE(at != std::string::npos && line.ends_with("); it is skipped")) << line;
-            EXPECT_EQ(line.substr(std::min(at, line.size()) + 19, std::string_view(reason).size()), reason) << line;
-            films.push_back(line.substr(0, at));
+            EXPECT_TRUE(line.find(std::string(" cannot be played (") + reason) != std::string::npos && line.ends_with("); it is skipped"))
+                << kind << ": " << line;
+            films.push_back(line.substr(0, line.find(" cannot be played (")));
         }
         EXPECT_EQ(films, (std::vector<std::string>{"Film \"video/VID_VT58.mp4\"", "Film \"video/VID_Intro.mp4\"", "Film \"video/VID_Outro.mp4\""}))
             << kind;
     }
-}
-
-TEST(Films, EachFilmLastsAsLongAsTheScreenThatShowsIt)
-{
-    Kiln::Settings::ResetSettings();
-    Kiln::LoadSettings("Game.json");
-    struct Film
-    {
-        const char* path;
-        double seconds;   // at least
-        double aspect;    // width / height
-    };
-    for (const Film& film : {Film{"video/VID_VT58.mp4", 6.0, 2.0}, Film{"video/VID_Intro.mp4", 38.0, 2.0},
-                             Film{"video/VID_Outro.mp4", 85.0, 16.0 / 9.0}})
-    {
-        const std::string path = Kiln::Settings::ResolveAssetPath(film.path);
-        ASSERT_FALSE(path.empty()) << film.path;
-        Kiln::VideoPlayer player;
-        ASSERT_EQ(player.Open(path.c_str(), false), Kiln::VideoPlayer::OpenSuccess) << film.path;
-        int frames = 0;
-        while (player.DecodeNextFrame() >= 0)
-            ++frames;
-        ASSERT_GT(player.GetFrameRate(), 0.0);
-        EXPECT_GE(frames / player.GetFrameRate(), film.seconds) << film.path;
-        EXPECT_LE(frames / player.GetFrameRate(), film.seconds + 1.0) << film.path;
-        EXPECT_NEAR(double(player.GetFrameWidth()) / player.GetFrameHeight(), film.aspect, 0.01) << film.path;
-        player.Close();
-    }
-    Kiln::Settings::ResetSettings();
 }

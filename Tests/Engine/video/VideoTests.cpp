@@ -288,28 +288,26 @@ TEST(Video, WithoutAGraphicsDeviceInitFails)
 
 TEST_F(VideoGpu, TheGamesGeneratedVideosPlayAnimatedForTheirScreensLength)
 {
-    // Each film lasts as long as the screen that shows it: the splash film at least 6 s,
-    // the intro 38 s and the outro 85 s.
-    struct Film { const char* name; float minSeconds; float maxSeconds; };
+    // Each film lasts as long as the screen that shows it (up to a second more): the splash
+    // film 6 s, the intro 38 s and the outro 85 s.
+    struct Film { const char* name; double seconds; double aspect; };
     const auto folder = Plat::Runtime::ExecutableDirectory() / "assets" / "game" / "video";
-    for (const Film& film : { Film{ "VID_VT58.mp4", 6.0f, 9.0f }, Film{ "VID_Intro.mp4", 37.5f, 39.5f },
-                              Film{ "VID_Outro.mp4", 84.5f, 86.5f } })
+    for (const Film& film : { Film{ "VID_VT58.mp4", 6.0, 2.0 }, Film{ "VID_Intro.mp4", 38.0, 2.0 },
+                              Film{ "VID_Outro.mp4", 85.0, 16.0 / 9.0 } })
     {
         Video video;
         ASSERT_TRUE(video.Init((folder / film.name).c_str(), false)) << film.name;
         EXPECT_EQ(Kiln::GetTextureSize(*video.GetTexture()).x, std::bit_ceil(video.GetWidth()));
+        EXPECT_NEAR(static_cast<double>(video.GetWidth()) / video.GetHeight(), film.aspect, 0.01) << film.name;
         video.Play(false);
         video.Update(OneFrame);
         const std::vector<std::uint8_t> first = ReadBack(video);
-        int updates = 1;
-        while (video.GetStatus() != Video::Ended && updates < 5000)
-        {
+        for (int updates = 1; video.GetStatus() != Video::Ended && updates < 5000; ++updates)
             video.Update(OneFrame);
-            ++updates;
-        }
-        const float seconds = static_cast<float>(updates) * OneFrame;
-        EXPECT_GE(seconds, film.minSeconds) << film.name;
-        EXPECT_LE(seconds, film.maxSeconds) << film.name;
+        // Every frame after the first is converted once, and the last once more at the end.
+        const double seconds = Converted(video) / video.GetPlayer()->GetFrameRate();
+        EXPECT_GE(seconds, film.seconds) << film.name;
+        EXPECT_LE(seconds, film.seconds + 1.0) << film.name;
         EXPECT_NE(ReadBack(video), first) << film.name;
     }
 }
