@@ -134,7 +134,11 @@ namespace Kiln
         myFormat->pb = myIo;
         myFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
         myReasons.Watch(myFormat);
-        const int opened = avformat_open_input(&myFormat, aPath, nullptr, nullptr);
+        // A film is this one file: a playlist-like format reaches no other file or address.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "none", 0);
+        const int opened = avformat_open_input(&myFormat, aPath, nullptr, &options);
+        av_dict_free(&options);
         if (opened < 0)
         {
             myFormat = nullptr;
