@@ -218,7 +218,7 @@ TEST_F(VideoGpu, AFilmThatCannotBePlayedIsOneLineOfOursAndOneWithDamagedFramesAt
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Video damaged;
-    ASSERT_TRUE(damaged.Init(frames.c_str(), false));
+    EXPECT_TRUE(damaged.Init(frames.c_str(), false));
     damaged.Play(false);
     for (int i = 0; i < 300 && damaged.GetStatus() != Video::Ended; ++i)
         damaged.Update(OneFrame);
