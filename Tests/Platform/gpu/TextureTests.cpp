@@ -572,14 +572,14 @@ TEST_F(TextureTest, ATextureMadeOnALoadingThreadIsWholeWhenTheDeviceThreadDrawsI
 }
 
 #if defined(__SANITIZE_THREAD__)
-// Whatever the suppressions silence inside the driver, our side of a GL call stays watched.
-TEST_F(TextureTest, AWorkersUploadRacingTheMainThreadsWriteOfItsPixelsIsReported)
+// Whatever the suppressions silence inside the driver, what it reads and writes of our
+// memory stays watched. Nothing orders the two threads: a relaxed flag only sets the order.
+TEST_F(TextureTest, TheDriversAccessOfOurMemoryRacingAnotherThreadIsReported)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Device& device = myGpu->Device();
     ASSERT_TRUE(device.PrepareLoading());
-    // A worker uploads pixels the main thread writes with nothing ordering the two: the
-    // relaxed flag only makes the upload come after the write in time.
+    // A worker uploads pixels the main thread writes.
     const auto upload = [&device] {
         std::vector<uint8_t> texels(16 * 16 * 4, 0);
         std::atomic<bool> written{false};
@@ -594,10 +594,25 @@ TEST_F(TextureTest, AWorkersUploadRacingTheMainThreadsWriteOfItsPixelsIsReported
         written.store(true, std::memory_order_relaxed);
         worker.join();
     };
+    // The main thread reads the window back into bytes a worker has read: one row high, so
+    // no row is flipped and only the driver writes them.
+    const auto readBack = [] {
+        KilnTest::GpuTestContext gpu(8, 1);
+        std::vector<uint8_t> shown(8 * 4, 0);
+        std::atomic<bool> read{false};
+        std::thread worker([&] { read.store(shown[5] == 0, std::memory_order_relaxed); });
+        while (!read.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        uint32_t width = 0;
+        uint32_t height = 0;
+        (void)gpu.SwapChain().ReadPresentedImage(shown, width, height);
+        worker.join();
+    };
     const char* inherited = std::getenv("TSAN_OPTIONS");
     const std::string options = inherited ? inherited : "";
     setenv("TSAN_OPTIONS", (options + ":halt_on_error=1:log_path=stderr:suppressions=" KILN_TEST_DATA_DIR "/../tsan.supp").c_str(), 1);
     EXPECT_EXIT(upload(), testing::ExitedWithCode(66), "ThreadSanitizer: data race.*UploadRegion");
+    EXPECT_EXIT(readBack(), testing::ExitedWithCode(66), "ThreadSanitizer: data race.*ReadPresentedImage");
     setenv("TSAN_OPTIONS", options.c_str(), 1);
 }
 #endif
