@@ -127,41 +127,29 @@ TEST_F(GpuTest, FullscreenStateFollowsTheRequests)
     EXPECT_FALSE(myGpu->SwapChain().GetFullscreenState());
 }
 
-TEST(GpuSwapChain, CreationNeedsAnOpenGlWindow)
+TEST(GpuSwapChain, CreationNeedsAnOpenGlWindowAndSizeZeroTakesItsSize)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    SDL_Window* window = SDL_CreateWindow("no gl", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr);
-    SwapChainDesc desc;
-    desc.outputWindow = window;
-    std::shared_ptr<SwapChain> swapChain;
-    std::shared_ptr<Device> device;
-    std::shared_ptr<DeviceContext> context;
-    EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
-    EXPECT_EQ(device, nullptr);
-    desc.outputWindow = nullptr;
-    EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-TEST(GpuSwapChain, SizeZeroTakesTheWindowSize)
-{
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* plain = SDL_CreateWindow("no gl", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
     PrepareWindowCreation();
     SDL_Window* window = SDL_CreateWindow("size", 0, 0, 48, 24, WindowCreationFlags() | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(plain != nullptr && window != nullptr);
     {
         SwapChainDesc desc;
-        desc.outputWindow = window;
         std::shared_ptr<SwapChain> swapChain;
         std::shared_ptr<Device> device;
         std::shared_ptr<DeviceContext> context;
+        EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
+        desc.outputWindow = plain;
+        EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
+        EXPECT_EQ(device, nullptr);
+        desc.outputWindow = window;
         ASSERT_TRUE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
         EXPECT_EQ(swapChain->GetBuffer(0)->GetDesc().width, 48u);
         EXPECT_EQ(swapChain->GetBuffer(0)->GetDesc().height, 24u);
         EXPECT_FALSE(device->GetAdapterDesc().description.empty());
     }
+    SDL_DestroyWindow(plain);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

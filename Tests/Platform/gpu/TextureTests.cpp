@@ -112,7 +112,7 @@ void main()
     };
 }
 
-TEST_F(TextureTest, Rgba8UploadsTopRowFirst)
+TEST_F(TextureTest, Rgba8AndBgra8UploadTopRowFirstInTheirChannelOrder)
 {
     // 2 x 2: red, green / blue, white.
     const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
@@ -122,15 +122,11 @@ TEST_F(TextureTest, Rgba8UploadsTopRowFirst)
     EXPECT_PIXEL(myGpu->BackBufferPixel(10, 50), 0, 0, 255, 255);
     EXPECT_PIXEL(myGpu->BackBufferPixel(50, 50), 255, 255, 255, 255);
     ExpectBytes(texture.get(), 0, std::vector<uint8_t>(std::begin(texels), std::end(texels)));
-}
-
-TEST_F(TextureTest, Bgra8TexelsAreReadAsBlueGreenRedAlpha)
-{
-    const uint8_t texels[] = {0, 0, 255, 255, 255, 0, 0, 128};   // red, then blue with alpha 128
-    auto texture = DrawTexture(Format::B8G8R8A8_UNORM, 2, 1, texels, 8);
+    const uint8_t bgra[] = {0, 0, 255, 255, 255, 0, 0, 128};   // red, then blue with alpha 128
+    texture = DrawTexture(Format::B8G8R8A8_UNORM, 2, 1, bgra, 8);
     EXPECT_PIXEL(myGpu->BackBufferPixel(10, 30), 255, 0, 0, 255);
     EXPECT_PIXEL(myGpu->BackBufferPixel(50, 30), 0, 0, 255, 128);
-    ExpectBytes(texture.get(), 0, std::vector<uint8_t>(std::begin(texels), std::end(texels)));
+    ExpectBytes(texture.get(), 0, std::vector<uint8_t>(std::begin(bgra), std::end(bgra)));
 }
 
 TEST_F(TextureTest, SrgbTexturesDecodeToLinearWhenSampled)
@@ -603,9 +599,8 @@ TEST_F(TextureTest, TheDriversAccessOfOurMemoryRacingAnotherThreadIsReported)
         std::thread worker([&] { read.store(shown[5] == 0, std::memory_order_relaxed); });
         while (!read.load(std::memory_order_relaxed))
             std::this_thread::yield();
-        uint32_t width = 0;
-        uint32_t height = 0;
-        (void)gpu.SwapChain().ReadPresentedImage(shown, width, height);
+        uint32_t size[2] = {};
+        (void)gpu.SwapChain().ReadPresentedImage(shown, size[0], size[1]);
         worker.join();
     };
     const char* inherited = std::getenv("TSAN_OPTIONS");
