@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # The sanitizer run's own scripts, fed fabricated logs and randomisation settings.
-#   sanitizer_scripts_test.sh SOURCE_FOLDER
 set -u
 src=${1:?usage: sanitizer_scripts_test.sh SOURCE_FOLDER}
 work=$(mktemp -d) && trap 'rm -rf "$work"' EXIT
