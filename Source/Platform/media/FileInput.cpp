@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,33 @@ namespace Plat::Media
             }
             return std::min(start, aFileSize);
         }
+
+        // The chunk headers of a RIFF WAVE file at aStart that FFmpeg would parse as tags:
+        // "id3 " (inflated as ID3v2) and "LIST" (whose entries are allocated and zeroed at the
+        // size they claim). Walked both with and without the pad byte of an odd-sized chunk,
+        // since writers differ; only those ids are hidden, so a wrong walk changes nothing.
+        std::vector<int64_t> TagChunks(int aFd, int64_t aStart, int64_t anEnd)
+        {
+            std::vector<int64_t> found;
+            uint8_t h[12];
+            if (ReadAt(aFd, h, sizeof h, aStart) != sizeof h || std::memcmp(h, "RIFF", 4) != 0 ||
+                std::memcmp(h + 8, "WAVE", 4) != 0)
+                return found;
+            for (int pad = 0; pad < 2; ++pad)
+            {
+                int64_t at = aStart + 12;
+                for (int chunks = 0; chunks < 4096 && ReadAt(aFd, h, 8, at) == 8; ++chunks)
+                {
+                    if (std::memcmp(h, "id3 ", 4) == 0 || std::memcmp(h, "ID3 ", 4) == 0 || std::memcmp(h, "LIST", 4) == 0)
+                        found.push_back(at);
+                    const int64_t size = h[4] | (h[5] << 8) | (h[6] << 16) | (int64_t{h[7]} << 24);
+                    at += 8 + size + (pad & size);
+                    if (at >= anEnd)
+                        break;
+                }
+            }
+            return found;
+        }
     }
 
     std::unique_ptr<FileInput> FileInput::Open(const std::filesystem::path& aPath, std::string* aProblem,
@@ -64,6 +92,7 @@ namespace Plat::Media
         }
         input->myStart = AfterLeadingTags(fd, info.st_size);
         input->mySize = info.st_size - input->myStart;
+        input->myHidden = TagChunks(fd, input->myStart, info.st_size);
         auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
         if (buffer)
             input->myContext = avio_alloc_context(buffer, kBufferBytes, 0, input.get(), &Read, nullptr, &Seek);
@@ -101,6 +130,13 @@ namespace Plat::Media
             return AVERROR(static_cast<int>(-got));
         if (got == 0)
             return AVERROR_EOF;   // the file was cut while read
+        // A tag chunk's header is read as that of a chunk to skip.
+        const int64_t from = self.myStart + self.myPosition;
+        for (const int64_t at : self.myHidden)
+        {
+            for (int64_t i = std::max(at, from); i < std::min(at + 4, from + got); ++i)
+                someBytes[i - from] = static_cast<uint8_t>("JUNK"[i - at]);
+        }
         self.myPosition += got;
         return static_cast<int>(got);
     }
