@@ -42,7 +42,7 @@ namespace Plat::Media
         int64_t myStart = 0;      // file offset of the first byte presented
         int64_t mySize = 0;
         int64_t myPosition = 0;   // within what is presented
-        std::vector<int64_t> myHidden;   // file offsets of tag chunk headers read as "JUNK"
+        std::vector<int64_t> myHidden;   // file offsets (ascending) of tag chunk headers read as "JUNK"
         AVIOInterruptCB myInterrupt{};
         AVIOContext* myContext = nullptr;
     };
