@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,20 +30,73 @@ namespace Plat::Media
             }
         }
 
+        // Small reads at scattered offsets through one buffered block: walking a file of
+        // many tiny tags or chunks costs a read per block, not one per header.
+        class Window
+        {
+        public:
+            explicit Window(int aFd) : myFd(aFd) {}
+
+            bool Get(int64_t anOffset, uint8_t* someBytes, int64_t aCount)
+            {
+                if (anOffset < myBegin || anOffset + aCount > myBegin + myValid)
+                {
+                    const int64_t got = ReadAt(myFd, myBytes, sizeof myBytes, anOffset);
+                    myBegin = anOffset;
+                    myValid = std::max<int64_t>(got, 0);
+                    if (aCount > myValid)
+                        return false;
+                }
+                std::memcpy(someBytes, myBytes + (anOffset - myBegin), static_cast<size_t>(aCount));
+                return true;
+            }
+
+        private:
+            int myFd;
+            int64_t myBegin = 0;
+            int64_t myValid = 0;
+            uint8_t myBytes[16 * 1024];
+        };
+
         // Where the audio starts: after every ID3v2 tag at the start (as FFmpeg recognises
         // one: "ID3", version bytes other than 0xFF, a syncsafe size), each 10 header bytes,
         // its size and, when flagged, a 10-byte footer.
-        int64_t AfterLeadingTags(int aFd, int64_t aFileSize)
+        int64_t AfterLeadingTags(Window& aFile, int64_t aFileSize)
         {
             int64_t start = 0;
             uint8_t h[10];
-            while (start < aFileSize && ReadAt(aFd, h, sizeof h, start) == sizeof h && h[0] == 'I' && h[1] == 'D' &&
-                   h[2] == '3' && h[3] != 0xFF && h[4] != 0xFF && ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0)
+            while (start < aFileSize && aFile.Get(start, h, sizeof h) && h[0] == 'I' && h[1] == 'D' && h[2] == '3' &&
+                   h[3] != 0xFF && h[4] != 0xFF && ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0)
             {
                 const int64_t size = (int64_t{h[6]} << 21) | (h[7] << 14) | (h[8] << 7) | h[9];
                 start += 10 + size + ((h[5] & 0x10) ? 10 : 0);
             }
             return std::min(start, aFileSize);
+        }
+
+        // The chunk headers of a RIFF WAVE file at aStart that FFmpeg would parse as tags:
+        // "id3 " (inflated as ID3v2) and "LIST" (whose entries are allocated and zeroed at the
+        // size they claim). Walked both with and without the pad byte of an odd-sized chunk,
+        // since writers differ; only those ids are hidden, so a wrong walk changes nothing.
+        std::vector<int64_t> TagChunks(Window& aFile, int64_t aStart, int64_t anEnd)
+        {
+            std::vector<int64_t> found;
+            uint8_t h[12];
+            if (!aFile.Get(aStart, h, sizeof h) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0)
+                return found;
+            for (int pad = 0; pad < 2; ++pad)
+            {
+                for (int64_t at = aStart + 12; at < anEnd && aFile.Get(at, h, 8);)
+                {
+                    if (std::memcmp(h, "id3 ", 4) == 0 || std::memcmp(h, "ID3 ", 4) == 0 || std::memcmp(h, "LIST", 4) == 0)
+                        found.push_back(at);
+                    const int64_t size = h[4] | (h[5] << 8) | (h[6] << 16) | (int64_t{h[7]} << 24);
+                    at += 8 + size + (pad & size);
+                }
+            }
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            return found;
         }
     }
 
@@ -62,8 +116,10 @@ namespace Plat::Media
                 *aProblem = "cannot be read";
             return nullptr;
         }
-        input->myStart = AfterLeadingTags(fd, info.st_size);
+        Window window(fd);
+        input->myStart = AfterLeadingTags(window, info.st_size);
         input->mySize = info.st_size - input->myStart;
+        input->myHidden = TagChunks(window, input->myStart, info.st_size);
         auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
         if (buffer)
             input->myContext = avio_alloc_context(buffer, kBufferBytes, 0, input.get(), &Read, nullptr, &Seek);
@@ -101,6 +157,14 @@ namespace Plat::Media
             return AVERROR(static_cast<int>(-got));
         if (got == 0)
             return AVERROR_EOF;   // the file was cut while read
+        // A tag chunk's header is read as that of a chunk to skip.
+        const int64_t from = self.myStart + self.myPosition;
+        for (auto at = std::lower_bound(self.myHidden.begin(), self.myHidden.end(), from - 3);
+             at != self.myHidden.end() && *at < from + got; ++at)
+        {
+            for (int64_t i = std::max(*at, from); i < std::min(*at + 4, from + got); ++i)
+                someBytes[i - from] = static_cast<uint8_t>("JUNK"[i - *at]);
+        }
         self.myPosition += got;
         return static_cast<int>(got);
     }

@@ -1,9 +1,10 @@
 #pragma once
 // A content file handed to FFmpeg through reads of our own. Only a regular file is opened,
-// and never waited on (Plat::Runtime::OpenContentFile); FFmpeg sees the file as it was when
-// opened, from after any ID3v2 tags at its start (FFmpeg would parse or inflate them at
-// whatever size they claim, and nothing here reads tags); and every read first asks the
-// interrupt callback, so a stop ends even a long read.
+// and never waited on (Plat::Runtime::OpenContentFile). FFmpeg sees the file as it was when
+// opened, without its tags: from after any ID3v2 tags at its start, and in a WAV file with
+// its tag chunks read as chunks to skip (FFmpeg would inflate or allocate them at whatever
+// size they claim, and nothing here reads tags). Every read first asks the interrupt
+// callback, so a stop ends even a long read.
 extern "C" {
 #include <libavformat/avio.h>
 }
@@ -12,6 +13,7 @@ extern "C" {
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Plat::Media
 {
@@ -40,6 +42,7 @@ namespace Plat::Media
         int64_t myStart = 0;      // file offset of the first byte presented
         int64_t mySize = 0;
         int64_t myPosition = 0;   // within what is presented
+        std::vector<int64_t> myHidden;   // file offsets (ascending) of tag chunk headers read as "JUNK"
         AVIOInterruptCB myInterrupt{};
         AVIOContext* myContext = nullptr;
     };

@@ -81,15 +81,15 @@ namespace Plat::Sound
         }
 
         // Samples to reserve before decoding: the length the header states and a margin, so
-        // that an honest file is never copied to grow, but never more than the file may hold,
-        // so that a header that lies costs nothing up front.
+        // that an honest file is never copied to grow; none when that is more than the file
+        // may hold, so that a header that lies costs nothing up front.
         size_t ExpectedSamples(const AVStream& aStream, uint32_t aRate, size_t aMost)
         {
             if (aStream.duration == AV_NOPTS_VALUE || aStream.duration <= 0)
                 return 0;
             const double stated = static_cast<double>(aStream.duration) * av_q2d(aStream.time_base) * aRate * 2;
             const double samples = stated + stated / 64 + 16384;
-            return samples > 0.0 && samples < static_cast<double>(aMost) ? static_cast<size_t>(samples) : aMost;
+            return samples < static_cast<double>(aMost) ? static_cast<size_t>(samples) : 0;
         }
 
         // Converts decoded frames of whatever layout, format and rate to 16-bit stereo.

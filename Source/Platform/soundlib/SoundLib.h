@@ -46,7 +46,7 @@ namespace Plat::Sound
     {
         OK = 0,
         ERROR_MEM = 1,          // out of memory or out of channel slots
-        ERROR_FILEOPEN = 2,     // the file could not be opened
+        ERROR_FILEOPEN = 2,     // the file could not be opened, or is no regular file (a folder, FIFO, device)
         ERROR_DRIVER = 3,       // no audio driver or the device failed to open
         ERROR_HANDLE = 5,       // invalid or stale handle
         ERROR_POSITION = 7,     // position outside the data

@@ -239,16 +239,23 @@ TEST_F(SoundLib, FilesThatAreNotSoundLoadAsNothing)
     EXPECT_EQ(ErrorGetCode(), ERROR_NOTAVAIL);
 
     // Headers that claim hours for a second of sound (refused as cut short), rates of 1 Hz
-    // that would make hours of the bytes (refused: no codec carries a second in so few), a
-    // tag that inflates to 128 MiB (not read: the sound after it loads). Each costs what
-    // the file holds, not what it claims.
+    // that would make hours of the bytes (refused: no codec carries a second in so few), tags
+    // that inflate to 128 MiB or claim gigabytes (not read: the sound with them loads). Each
+    // costs what the file holds, not what it claims.
     WriteBytes(myFolder / "claims.mp3", bytes);
     ASSERT_TRUE(ClaimFrameCount(myFolder / "claims.mp3", 400'000));
     WriteBytes(myFolder / "slow4k.wav", Wav(1, 8, Noise(4096)));
     WriteBytes(myFolder / "slow32k.wav", Wav(1, 8, Noise(32768)));
-    WriteBytes(myFolder / "tagged.mp3", InflatingTag(size_t{128} << 20) + bytes);
-    const struct { const char* name; int error; } costly[] = {
-        {"claims.mp3", ERROR_CODEC}, {"slow4k.wav", ERROR_CODEC}, {"slow32k.wav", ERROR_CODEC}, {"tagged.mp3", OK}};
+    const std::string tag = InflatingTag(size_t{128} << 20);
+    WriteBytes(myFolder / "tagged.mp3", tag + bytes);
+    std::string tagChunk = "id3 ";
+    for (int i = 0; i < 4; ++i)
+        tagChunk += static_cast<char>(tag.size() >> (8 * i));
+    tagChunk += tag + std::string(tag.size() % 2, '\0');
+    WriteBytes(myFolder / "tagged.wav", Wav(8000, 16, Noise(16000)) + tagChunk + std::string("LIST\xf0\xff\xff\x7fINFOINAM\0\0\0\x70", 20));
+    const struct { const char* name; int error; size_t length; } costly[] = {
+        {"claims.mp3", ERROR_CODEC, 0}, {"slow4k.wav", ERROR_CODEC, 0}, {"slow32k.wav", ERROR_CODEC, 0},
+        {"tagged.mp3", OK, good.size() * 2}, {"tagged.wav", OK, kRate * 4}};
     for (const auto& c : costly)
     {
         HSAMPLE sample = 0;
@@ -256,7 +263,7 @@ TEST_F(SoundLib, FilesThatAreNotSoundLoadAsNothing)
             << "KiB of resident memory decoding " << c.name << " took";
         EXPECT_EQ(ErrorGetCode(), c.error) << c.name;
         SampleInfo info;
-        EXPECT_EQ(SampleGetInfo(sample, &info) ? info.length : 0, c.error == OK ? good.size() * 2 : 0) << c.name;
+        EXPECT_EQ(SampleGetInfo(sample, &info) ? info.length : 0, c.length) << c.name;
     }
 
     // The good file still loads, found through a Windows-style path.
@@ -566,18 +573,19 @@ TEST_F(SoundLib, StopDecodingEndsADecodeUnderWayAndRefusesLaterOnesUntilInit)
 
 TEST_F(SoundLib, AnHonestLongFileIsNotCopiedAndALyingHeaderReservesNoMoreThanTheFileHolds)
 {
-    // Four minutes of 8 kHz speech-grade PCM: decoded, 42 MB that must not be copied to grow.
+    // Four minutes of 8 kHz speech-grade PCM: decoded to its exact length, 42 MB that must
+    // not be copied to grow.
     WriteBytes(myFolder / "long.wav", Wav(8000, 16, Noise(4 * 60 * 16000)));
     DecodeResult decoded;
-    const long peak = PeakKbOf([&] { decoded = DecodeFile(PathOf("long.wav"), kRate); });
+    [[maybe_unused]] const long peak = PeakKbOf([&] { decoded = DecodeFile(PathOf("long.wav"), kRate); });
     ASSERT_EQ(decoded.error, OK);
     EXPECT_EQ(decoded.FrameCount(), 4 * 60 * kRate);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow counts as resident, and its address space leaves no room for a cap";
+#else
     const long decodedKb = static_cast<long>(decoded.samples.size() / 512);
     EXPECT_LT(peak, decodedKb + decodedKb / 4 + 8 * 1024) << "KiB at the peak for " << decodedKb << " KiB decoded";
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's own address space leaves no room for a cap";
-#else
     // A second of MP3 whose header claims three hours (1.8 GB decoded): a child with no room
     // for that gets the decoder's refusal, not out of memory.
     MakeClip("claims.mp3", 440, 1.0);
