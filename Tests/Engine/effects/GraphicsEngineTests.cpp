@@ -11,6 +11,7 @@
 #include "forge/shaders/Shader.h"
 
 #include "../drawers/RenderTestHelpers.h"
+#include "Support/NotAFile.h"
 #include "Support/ScopedEngine.h"
 
 #include "Platform/runtime/Paths.h"
@@ -138,7 +139,6 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
     ASSERT_TRUE(fs::remove(cooked.GetPath() / "shaders/PostprocessTonemapPS.glsl"));
     {
         const auto engine = start();
-        fs::remove(settingsFile);
         EXPECT_FALSE(engine->Started());
         ASSERT_NE(Kiln::Engine::GetInstance(), nullptr);
         EXPECT_EQ((*engine)->GetStartFailure(),
@@ -153,6 +153,14 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
         EXPECT_EQ(graphics->GetGraphicsStateStack(), nullptr);
         // The drawers were made before the effects and stay.
         EXPECT_TRUE(graphics->GetSpriteDrawer()->IsLoaded());
+    }
+    // One that is no file is neither waited on nor read for ever, and says what it is.
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const auto [path, reason] = KilnTest::MakeNotAFile(cooked.GetPath() / "shaders/PostprocessTonemapPS.glsl", kind);
+        const auto engine = start();
+        EXPECT_EQ((*engine)->GetStartFailure(), "shader \"" + path.string() + "\" " + reason);
+        fs::remove(path);
     }
     fs::remove(settingsFile);
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/runtime/Assert.h"
 #include "Platform/runtime/Paths.h"
+#include "Support/NotAFile.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,9 @@ TEST_F(TargaTest, OtherDepthsShortFilesAndMissingFilesGiveNoImage)
     std::vector<Plat::Runtime::AssertionReport> reports;
     Plat::Runtime::SetAssertionHandler([&](const Plat::Runtime::AssertionReport& r) { reports.push_back(r); });
     EXPECT_EQ(Kiln::LoadTargaImage((myDir / "missing.tga").wstring().c_str()), nullptr);
+    // Nor is one that is no file waited on or read for ever; naming it is its caller's part.
+    for (const auto& notAFile : KilnTest::MakeNotFiles(myDir, "not", ".tga"))
+        EXPECT_EQ(Kiln::LoadTargaImage(notAFile.path.wstring().c_str()), nullptr);
     Plat::Runtime::SetAssertionHandler({});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].expression, "fp != NULL");

@@ -3,6 +3,7 @@
 #include "Platform/runtime/Assert.h"
 #include "Platform/runtime/Paths.h"
 #include "Support/JsonErrors.h"
+#include "Support/NotAFile.h"
 
 #include <gtest/gtest.h>
 
@@ -193,10 +194,17 @@ TEST_F(Settings, MultisamplingTakesTheLastRecognisedName)
     EXPECT_EQ(load(R"("high")"), 0u);
 }
 
-TEST_F(Settings, AMissingFileLeavesTheConfigurationAndReportsTheAssertion)
+TEST_F(Settings, AMissingFileReportsTheAssertionAndOneThatIsNoFileIsNamedUnreadLeavingTheConfiguration)
 {
     Kiln::Settings::EngineConfiguration().myDebugFeatures = 3;
     EXPECT_FALSE(Kiln::LoadSettings(UniqueName("missing")));
+    // Neither waited on nor read for ever.
+    const std::string stem = UniqueName("not_a_file");
+    for (const auto& [path, reason] : KilnTest::MakeNotFiles(Plat::Runtime::ExecutableDirectory() / "settings", stem, ".json"))
+    {
+        myCreated.push_back(path);
+        EXPECT_EQ(LoadExpectingError(path.stem().string()), "settings file \"" + path.string() + "\" " + reason);
+    }
     EXPECT_EQ(Config().myDebugFeatures, 3u);
     ASSERT_EQ(myAssertions.size(), 1u);
     EXPECT_NE(myAssertions[0].find("Could not open project settings file in Kiln::LoadSettings"), std::string::npos);
