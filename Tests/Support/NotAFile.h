@@ -1,8 +1,6 @@
 #pragma once
 // What may stand where a content file should and is no file: a FIFO nobody writes (opening
-// it to read would wait for ever), a link to /dev/zero (reading it never ends) and a folder,
-// each with the reason the content readers give for it.
-#include <array>
+// it to read would wait for ever), a link to /dev/zero (reading it never ends) and a folder.
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -13,10 +11,10 @@ namespace KilnTest
     struct NotAFile
     {
         std::filesystem::path path;
-        std::string reason;
+        std::string reason;   // as the content readers give it
     };
 
-    // Makes the kind-th of the three at aPath (which must be free) and says why it is no file.
+    // Makes the kind-th (0 to 2) of them at aPath, which must be free.
     inline NotAFile MakeNotAFile(const std::filesystem::path& aPath, int aKind)
     {
         if (aKind == 0)
@@ -31,7 +29,6 @@ namespace KilnTest
     // All three in aFolder, as "<stem>_0<ext>", "<stem>_1<ext>" and "<stem>_2<ext>".
     inline std::vector<NotAFile> MakeNotFiles(const std::filesystem::path& aFolder, const std::string& aStem, const std::string& anExtension)
     {
-        std::filesystem::create_directories(aFolder);
         std::vector<NotAFile> made;
         for (int kind = 0; kind < 3; ++kind)
             made.push_back(MakeNotAFile(aFolder / (aStem + "_" + std::to_string(kind) + anExtension), kind));

@@ -95,11 +95,8 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
     fs::copy(realCooked, cooked.GetPath(), fs::copy_options::recursive);
     const std::string settingsName = "sprites_" + cooked.GetPath().filename().string() + ".json";
     const fs::path settingsFile = Plat::Runtime::ExecutableDirectory() / "settings" / settingsName;
-    {
-        std::ofstream file(settingsFile);
-        file << R"({"assets_path": {"engine": "assets/engine", "game": "assets/game", "cooked": ")"
-             << cooked.GetPath().string() << R"("}})";
-    }
+    std::ofstream(settingsFile) << R"({"assets_path": {"engine": "assets/engine", "game": "assets/game", "cooked": ")"
+                                << cooked.GetPath().string() << R"("}})";
     const auto start = [&] {
         return std::make_unique<KilnTest::ScopedEngine>([&](Kiln::EngineConfiguration& aConfig) {
             ASSERT_TRUE(Kiln::LoadSettings(settingsName));

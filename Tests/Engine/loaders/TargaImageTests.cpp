@@ -3,28 +3,17 @@
 #include "Platform/runtime/Assert.h"
 #include "Platform/runtime/Paths.h"
 #include "Support/NotAFile.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace
 {
     class TargaTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            myDir = fs::temp_directory_path() / ("kiln_tga_" + std::to_string(::getpid()) + "_" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::create_directories(myDir);
-        }
-        void TearDown() override { fs::remove_all(myDir); }
-
         std::wstring Write(const std::string& aName, uint16_t w, uint16_t h, uint8_t bpp, const std::vector<uint8_t>& pixels)
         {
             std::vector<uint8_t> bytes(18, 0);
@@ -39,7 +28,7 @@ namespace
             return (myDir / aName).wstring();
         }
 
-        fs::path myDir;
+        KilnTest::UniqueTempFolder myDir{"tga"};
     };
 }
 
@@ -85,7 +74,7 @@ TEST_F(TargaTest, OtherDepthsShortFilesAndMissingFilesGiveNoImage)
     Plat::Runtime::SetAssertionHandler([&](const Plat::Runtime::AssertionReport& r) { reports.push_back(r); });
     EXPECT_EQ(Kiln::LoadTargaImage((myDir / "missing.tga").wstring().c_str()), nullptr);
     // Nor is one that is no file waited on or read for ever; naming it is its caller's part.
-    for (const auto& notAFile : KilnTest::MakeNotFiles(myDir, "not", ".tga"))
+    for (const auto& notAFile : KilnTest::MakeNotFiles(myDir.GetPath(), "not", ".tga"))
         EXPECT_EQ(Kiln::LoadTargaImage(notAFile.path.wstring().c_str()), nullptr);
     Plat::Runtime::SetAssertionHandler({});
     ASSERT_EQ(reports.size(), 1u);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -53,25 +54,18 @@ namespace
     Ink MeasureInk(const Image& anImage)
     {
         Ink ink;
+        double total = 0;
         for (uint32_t row = 0; row < anImage.height; ++row)
             for (uint32_t col = 0; col < anImage.width; ++col)
             {
                 const int weight = anImage.At(col, row).r;
-                if (weight == 0)
-                    continue;
-                ++ink.count;
+                ink.count += weight != 0 ? 1 : 0;
+                total += weight;
                 ink.x += (col + 0.5) * weight;
                 ink.y += (anImage.height - row - 0.5) * weight;
             }
-        double total = 0;
-        for (uint32_t row = 0; row < anImage.height; ++row)
-            for (uint32_t col = 0; col < anImage.width; ++col)
-                total += anImage.At(col, row).r;
-        if (total > 0)
-        {
-            ink.x /= total;
-            ink.y /= total;
-        }
+        ink.x /= std::max(total, 1.0);
+        ink.y /= std::max(total, 1.0);
         return ink;
     }
 

@@ -140,9 +140,7 @@ TEST(Window, TheClassIconResourceIsThePictureBesideTheExecutable)
     HWND window = CreateWindow(0, L"IconTestClass", L"icon", WS_POPUP, 0, 0, 50, 50, GetModuleHandle());
     ASSERT_NE(window, nullptr);
     const IconPicture icon = GetWindowIcon(window);
-    ASSERT_EQ(icon.width, 64);
-    ASSERT_EQ(icon.height, 64);
-    ASSERT_EQ(icon.rgba.size(), 64u * 64u * 4u);
+    ASSERT_TRUE(icon.width == 64 && icon.height == 64 && icon.rgba.size() == 64u * 64u * 4u) << icon.width << "x" << icon.height;
     const auto at = [&](int x, int y) { return icon.rgba.data() + (static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4; };
     // The moth: clear corners, an opaque dark body down the middle, warm wings either side.
     EXPECT_EQ(at(0, 0)[3], 0);
