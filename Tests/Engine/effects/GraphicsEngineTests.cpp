@@ -187,10 +187,7 @@ TEST(Shader, DefaultLayoutOnlyWithoutLayoutOfItsOwn)
     int functionCalls = 0;
     size_t bytes = 0;
     ASSERT_TRUE(shader.CreateShaders("Shaders/PostprocessVS", "Shaders/PostprocessCopyPS",
-                                     [&](const Kiln::Shader::ByteCode& aCode) {
-                                         ++functionCalls;
-                                         bytes = aCode.size();
-                                     }));
+                                     [&](const Kiln::Shader::ByteCode& aCode) { ++functionCalls; bytes = aCode.size(); }));
     EXPECT_EQ(functionCalls, 1);
     EXPECT_GT(bytes, 0u);
     EXPECT_EQ(shader.myLayoutCalls, 1);
@@ -276,20 +273,12 @@ TEST(FullscreenEffect, PixelateShowsBlocksMeasuredAgainstTheRenderSize)
     for (uint32_t x = 1; x < image.width; ++x)
     {
         const bool changes = image.At(x, 20).b != image.At(x - 1, 20).b;
-        if (changes)
-        {
-            ++blockEdges;
-            EXPECT_EQ(x % 8, 0u) << x;
-        }
+        blockEdges += changes ? 1 : 0;
+        EXPECT_TRUE(!changes || x % 8 == 0) << x;
     }
     EXPECT_EQ(blockEdges, 320 / 8 - 1);
     for (uint32_t y = 1; y < image.height; ++y)
-    {
-        if (image.At(20, y).g != image.At(20, y - 1).g)
-        {
-            EXPECT_EQ(y % 8, 0u) << y;
-        }
-    }
+        EXPECT_TRUE(image.At(20, y).g == image.At(20, y - 1).g || y % 8 == 0) << y;
 }
 
 TEST(FullscreenEffect, BlurSpreadsAlongItsAxisAndTonemapCompresses)

@@ -189,8 +189,7 @@ TEST_F(Settings, AMissingFileReportsTheAssertionAndOneThatIsNoFileIsNamedUnreadL
     Kiln::Settings::EngineConfiguration().myDebugFeatures = 3;
     EXPECT_FALSE(Kiln::LoadSettings(UniqueName("missing")));
     // Neither waited on nor read for ever.
-    const std::string stem = UniqueName("not_a_file");
-    for (const auto& [path, reason] : KilnTest::MakeNotFiles(Plat::Runtime::ExecutableDirectory() / "settings", stem, ".json"))
+    for (const auto& [path, reason] : KilnTest::MakeNotFiles(Plat::Runtime::ExecutableDirectory() / "settings", UniqueName("not_a_file"), ".json"))
     {
         myCreated.push_back(path);
         EXPECT_EQ(LoadExpectingError(path.stem().string()), "settings file \"" + path.string() + "\" " + reason);

@@ -130,18 +130,17 @@ TEST_F(TextTest, MissingOrDamagedFontsDrawNothingAndAreNamedOnce)
                                       folder.WriteFile("folder.ttf/inside", "").parent_path().string(),
                                       folder.WriteFile("unread.ttf", whole.substr(0, 64)).string()};
     std::vector<std::string> reasons(paths.size(), "is not found or cannot be read");
-    // Nor is one that is no file waited on or read for ever.
-    for (const auto& [path, reason] : KilnTest::MakeNotFiles(folder.GetPath(), "not", ".ttf"))
+    for (int kind = 0; kind < 2; ++kind)   // nor is a FIFO or a device waited on or read for ever
     {
+        const auto [path, reason] = KilnTest::MakeNotAFile(folder / ("not" + std::to_string(kind) + ".ttf"), kind);
         paths.push_back(path.string());
         reasons.push_back(reason);
     }
-    reasons.back() = reasons[0];   // a folder is no font file found
     ::testing::internal::CaptureStderr();
     for (const std::string& path : paths)
     {
-        // The last four are never read ahead: they are built where they are asked for.
-        if (&path < &paths[paths.size() - 4])
+        // The last three are never read ahead: they are built where they are asked for.
+        if (&path < &paths[paths.size() - 3])
             myEngine->GetTextService()->PrefetchFont(path, 20, 0);   // built on a worker
         for (const uint32_t size : {14u, 14u, 20u})
             EXPECT_EQ(Kiln::Text(path.c_str(), size, 0).GetFont(), nullptr) << path;

@@ -185,20 +185,13 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     auto* checker = static_cast<Plat::Gpu::Texture2D*>(checkerView->GetResource().get());
     EXPECT_EQ(checker->GetDesc().width, 16u);
     EXPECT_EQ(checker->GetDesc().format, Plat::Gpu::Format::R8G8B8A8_UNORM);
-    const auto pixels = ReadBack(checker);
-    ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
-    for (uint32_t y = 0; y < 16; ++y)
+    std::vector<uint8_t> checkered;   // magenta where x + y is odd, else black
+    for (uint32_t i = 0; i < 16 * 16; ++i)
     {
-        for (uint32_t x = 0; x < 16; ++x)
-        {
-            const uint8_t* p = &pixels[(y * 16 + x) * 4];
-            const bool magenta = (x + y) % 2 == 1;
-            EXPECT_EQ(p[0], magenta ? 255 : 0) << x << "," << y;
-            EXPECT_EQ(p[1], 0);
-            EXPECT_EQ(p[2], magenta ? 255 : 0);
-            EXPECT_EQ(p[3], 255);
-        }
+        const uint8_t magenta = (i % 16 + i / 16) % 2 == 1 ? 255 : 0;
+        checkered.insert(checkered.end(), {magenta, 0, magenta, 255});
     }
+    EXPECT_EQ(ReadBack(checker), checkered);
 
     Kiln::TextureResource* white = myManager->GetWhiteSquare();
     ASSERT_NE(white, nullptr);
@@ -208,12 +201,10 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     EXPECT_EQ(ReadBack(TextureOf(white)), std::vector<uint8_t>(64, 0xFF));
     EXPECT_EQ(myManager->GetCacheSize(), 0u);
 
-    auto* flat = static_cast<Plat::Gpu::Texture2D*>(myManager->GetFlatView()->GetResource().get());
-    const auto flatPixels = ReadBack(flat);
-    ASSERT_EQ(flatPixels.size(), 64u);
-    for (size_t i = 0; i < 64; i += 4)
-        EXPECT_EQ(std::vector<uint8_t>(flatPixels.begin() + std::ptrdiff_t(i), flatPixels.begin() + std::ptrdiff_t(i) + 4),
-                  (std::vector<uint8_t>{128, 128, 255, 255}));
+    std::vector<uint8_t> flat;   // the normal pointing straight out, in every texel
+    for (int i = 0; i < 16; ++i)
+        flat.insert(flat.end(), {128, 128, 255, 255});
+    EXPECT_EQ(ReadBack(static_cast<Plat::Gpu::Texture2D*>(myManager->GetFlatView()->GetResource().get())), flat);
 }
 
 TEST_F(TextureManagerTest, SizesAreNormalisedByTheRenderHeight)

@@ -157,8 +157,7 @@ TEST(Window, TheClassIconResourceIsThePictureBesideTheExecutable)
 
     // No icon of ours without the picture, nor for a class without an icon, nor where the
     // picture is no file (neither waited on nor read for ever).
-    const std::filesystem::path picture =
-        Plat::Runtime::ExecutableDirectory() / "resources" / (std::to_string(missing.iconResource) + ".bmp");
+    const auto picture = Plat::Runtime::ExecutableDirectory() / "resources" / (std::to_string(missing.iconResource) + ".bmp");
     for (int kind = -1; kind < 3; ++kind)
     {
         if (kind >= 0)
