@@ -133,7 +133,10 @@ namespace Plat::Runtime
                 if (someBytes.size() >= aMaxBytes)
                 {
                     char probe;
-                    const ssize_t more = ::read(fd, &probe, 1);
+                    ssize_t more = 0;
+                    while ((more = ::read(fd, &probe, 1)) < 0 && errno == EINTR)
+                    {
+                    }
                     if (more == 0)
                         break;
                     ::close(fd);
