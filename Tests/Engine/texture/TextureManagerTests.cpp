@@ -185,13 +185,13 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     auto* checker = static_cast<Plat::Gpu::Texture2D*>(checkerView->GetResource().get());
     EXPECT_EQ(checker->GetDesc().width, 16u);
     EXPECT_EQ(checker->GetDesc().format, Plat::Gpu::Format::R8G8B8A8_UNORM);
-    std::vector<uint8_t> checkered;   // magenta where x + y is odd, else black
+    std::vector<uint8_t> squares;   // magenta where x + y is odd, else black
     for (uint32_t i = 0; i < 16 * 16; ++i)
     {
         const uint8_t magenta = (i % 16 + i / 16) % 2 == 1 ? 255 : 0;
-        checkered.insert(checkered.end(), {magenta, 0, magenta, 255});
+        squares.insert(squares.end(), {magenta, 0, magenta, 255});
     }
-    EXPECT_EQ(ReadBack(checker), checkered);
+    EXPECT_EQ(ReadBack(checker), squares);
 
     Kiln::TextureResource* white = myManager->GetWhiteSquare();
     ASSERT_NE(white, nullptr);
@@ -201,10 +201,11 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     EXPECT_EQ(ReadBack(TextureOf(white)), std::vector<uint8_t>(64, 0xFF));
     EXPECT_EQ(myManager->GetCacheSize(), 0u);
 
-    std::vector<uint8_t> flat;   // the normal pointing straight out, in every texel
+    auto* flat = static_cast<Plat::Gpu::Texture2D*>(myManager->GetFlatView()->GetResource().get());
+    std::vector<uint8_t> up;
     for (int i = 0; i < 16; ++i)
-        flat.insert(flat.end(), {128, 128, 255, 255});
-    EXPECT_EQ(ReadBack(static_cast<Plat::Gpu::Texture2D*>(myManager->GetFlatView()->GetResource().get())), flat);
+        up.insert(up.end(), {128, 128, 255, 255});
+    EXPECT_EQ(ReadBack(flat), up);
 }
 
 TEST_F(TextureManagerTest, SizesAreNormalisedByTheRenderHeight)
@@ -305,6 +306,21 @@ TEST_F(TextureManagerTest, PngGoesThroughTheImageDecoderWithAGeneratedMipChain)
     EXPECT_EQ(gpu->GetDesc().mipLevels, 4u);
     EXPECT_EQ(ReadBack(gpu, 0), pixels);
     EXPECT_EQ(png->myWidth, 8u);
+
+    // Each smaller level holds the means of 2 x 2 texels of the level above (linear texels).
+    Plat::Gpu::Texture2D* linear = TextureOf(myManager->GetTexture(TempPath("p.png").c_str(), TextureSrgbMode::IgnoreSrgb));
+    ASSERT_EQ(linear->GetDesc().mipLevels, 4u);
+    for (uint32_t level = 1, size = 4; level < 4; ++level, size /= 2)
+    {
+        const std::vector<uint8_t> above = ReadBack(linear, level - 1), texels = ReadBack(linear, level);
+        ASSERT_EQ(texels.size(), size * size * 4) << "level " << level;
+        for (uint32_t i = 0; i < texels.size(); ++i)
+        {
+            const uint32_t row = size * 8, at = i / 4 / size * 2 * row + i / 4 % size * 8 + i % 4;
+            const int mean = (above[at] + above[at + 4] + above[at + row] + above[at + row + 4] + 2) / 4;
+            EXPECT_NEAR(texels[i], mean, 1) << "level " << level << " byte " << i;
+        }
+    }
 
     // The imaging decoder works only on the render thread; elsewhere the load fails.
     Kiln::TextureResource* offThread = reinterpret_cast<Kiln::TextureResource*>(1);
