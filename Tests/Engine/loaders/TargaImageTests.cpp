@@ -16,13 +16,8 @@ namespace
     protected:
         std::wstring Write(const std::string& aName, uint16_t w, uint16_t h, uint8_t bpp, const std::vector<uint8_t>& pixels)
         {
-            std::vector<uint8_t> bytes(18, 0);
-            bytes[2] = 2;
-            bytes[12] = uint8_t(w);
-            bytes[13] = uint8_t(w >> 8);
-            bytes[14] = uint8_t(h);
-            bytes[15] = uint8_t(h >> 8);
-            bytes[16] = bpp;
+            // An uncompressed true-colour header: type 2, then width, height and depth at 12.
+            std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), bpp, 0};
             bytes.insert(bytes.end(), pixels.begin(), pixels.end());
             std::ofstream(myDir / aName, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
             return (myDir / aName).wstring();

@@ -286,15 +286,11 @@ TEST_F(Settings, AGameNeedsItsEngineGameAndCookedFoldersAndIsToldTheFileAndTheKe
 
 TEST_F(Settings, SizesMustBeWholePixelCounts)
 {
-    const std::string negative = WriteSettings(R"({ "window_settings": { "title": "x", "window_size": { "w": -1280, "h": 720 } } })");
-    const std::string message = LoadExpectingError(negative);
+    const std::string message = LoadExpectingError(WriteSettings(R"({ "window_settings": { "title": "x", "window_size": { "w": -1280, "h": 720 } } })"));
     EXPECT_NE(message.find("\"window_size\".\"w\" must be a whole number of pixels"), std::string::npos) << message;
-
-    const std::string fraction = WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640, "h": 360.5 } } })");
-    EXPECT_NE(LoadExpectingError(fraction).find("\"render_size\".\"h\""), std::string::npos);
-
-    const std::string whole = WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640.0, "h": 360 } } })");
-    EXPECT_TRUE(Kiln::LoadSettings(whole));
+    const std::string fraction = LoadExpectingError(WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640, "h": 360.5 } } })"));
+    EXPECT_NE(fraction.find("\"render_size\".\"h\""), std::string::npos) << fraction;
+    EXPECT_TRUE(Kiln::LoadSettings(WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640.0, "h": 360 } } })")));
     EXPECT_EQ(Config().myRenderSize, Kiln::Vector2<uint32_t>(640, 360));
 }
 
