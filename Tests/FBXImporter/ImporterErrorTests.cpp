@@ -3,6 +3,7 @@
 #include "ImportHelpers.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Support/NotAFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -111,11 +112,12 @@ TEST_F(ImporterTest, UnreadableFilesAreRefusedWithTheirNames)
               std::string::npos)
         << LastError;
 
-    // A folder exists, opens, and is no file.
-    const std::filesystem::path folder = myFolder / "folder.fbx";
-    std::filesystem::create_directories(folder);
-    ExpectRefused(folder);
-    EXPECT_NE(LastError.find("cannot read"), std::string::npos) << LastError;
+    // A folder, a FIFO and a device exist and are no file: none is waited on or read for ever.
+    for (const auto& [path, reason] : MakeNotFiles(myFolder.GetPath(), "not", ".fbx"))
+    {
+        ExpectRefused(path);
+        EXPECT_EQ(LastError, "Failed to initialize the FBX Importer! Error was: '" + path.string() + "' " + reason + ".");
+    }
 
     // The first record's end offset pointing far past the file.
     std::string badLength = bytes;

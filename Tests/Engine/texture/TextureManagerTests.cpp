@@ -3,6 +3,7 @@
 #include "forge/texture/TexturePrefetch.h"
 
 #include "Support/FrameProbe.h"
+#include "Support/NotAFile.h"
 #include "Support/Polling.h"
 #include "Support/RunningEngine.h"
 
@@ -141,16 +142,21 @@ TEST_F(TextureManagerTest, MissingAndUnreadableFilesShareOneCachedCheckerPlaceho
     std::ofstream(TempPath("cut.dds"), std::ios::binary).write(reinterpret_cast<const char*>(dds.data()), std::streamsize(dds.size()));
     std::ofstream(TempPath("cut.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
     std::ofstream(TempPath("junk.tga"), std::ios::binary) << "not a targa file at all";
-    for (const char* name : {"cut.dds", "cut.png", "junk.tga"})
+    // Nor is one that is no file waited on or read for ever, read ahead or not; a folder is no file found.
+    std::vector<KilnTest::NotAFile> bad = KilnTest::MakeNotFiles(myTempDir, "not", ".tga");
+    myManager->PrefetchTextures({bad[0].path.string(), bad[1].path.string()}, TextureSrgbMode::AsStored);
+    bad[2].reason = "is not found or cannot be read";
+    for (const std::string& name : {std::string("Textures/does_not_exist.dds"), TempPath("cut.dds"), TempPath("cut.png"), TempPath("junk.tga")})
+        bad.push_back({name, "is not found or cannot be read"});
+    for (const auto& [path, reason] : bad)
     {
-        Kiln::TextureResource* bad = myManager->GetTexture(TempPath(name).c_str());
-        EXPECT_TRUE(bad->myIsPlaceholder) << name;
-        EXPECT_EQ(bad->GetShaderResourceView().get(), myManager->GetErrorView());
+        Kiln::TextureResource* texture = myManager->GetTexture(path.c_str());
+        EXPECT_TRUE(texture->myIsPlaceholder && texture->GetShaderResourceView().get() == myManager->GetErrorView()) << path;
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
-    for (const std::string& name : {std::string("Textures/does_not_exist.dds"), TempPath("cut.dds"), TempPath("cut.png"), TempPath("junk.tga")})
+    for (const auto& [name, reason] : bad)
     {
-        const std::string line = "Texture \"" + name + "\" is not found or cannot be read; a checker stands in for it\n";
+        const std::string line = "Texture \"" + name.string() + "\" " + reason + "; a checker stands in for it\n";
         const std::size_t first = said.find(line);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once: " << said;
