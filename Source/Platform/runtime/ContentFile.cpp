@@ -123,45 +123,36 @@ namespace Plat::Runtime
                 *aProblem = "is larger than " + std::to_string(aMaxBytes) + " bytes";
             return false;
         }
-        // Read to the real end: the size is a hint, a file may change while it is read.
+        // Read to the real end: the size is a hint, a file may change while it is read. Past
+        // the size, a small read tells the end from more to come, so that a file read whole
+        // costs no buffer larger than itself.
         someBytes.resize(sized ? static_cast<size_t>(info.st_size) : 0);
         size_t used = 0;
+        char more[4096];
         for (;;)
         {
-            if (used == someBytes.size())
-            {
-                if (someBytes.size() >= aMaxBytes)
-                {
-                    char probe;
-                    ssize_t more = 0;
-                    while ((more = ::read(fd, &probe, 1)) < 0 && errno == EINTR)
-                    {
-                    }
-                    if (more == 0)
-                        break;
-                    ::close(fd);
-                    someBytes.clear();
-                    if (aProblem)
-                        *aProblem = more < 0 ? std::error_code(errno, std::generic_category()).message()
-                                             : "is larger than " + std::to_string(aMaxBytes) + " bytes";
-                    return false;
-                }
-                someBytes.resize(static_cast<size_t>(std::min<std::uint64_t>(aMaxBytes, someBytes.size() + 65536)));
-            }
-            const ssize_t got = ::read(fd, someBytes.data() + used, someBytes.size() - used);
+            const bool full = used == someBytes.size();
+            char* into = full ? more : someBytes.data() + used;
+            const ssize_t got = ::read(fd, into, full ? sizeof more : someBytes.size() - used);
             if (got < 0 && errno == EINTR)
                 continue;
+            std::string problem;
             if (got < 0)
+                problem = std::error_code(errno, std::generic_category()).message();
+            else if (full && used + static_cast<std::uint64_t>(got) > aMaxBytes)
+                problem = "is larger than " + std::to_string(aMaxBytes) + " bytes";
+            if (!problem.empty())
             {
-                const int error = errno;
                 ::close(fd);
                 someBytes.clear();
                 if (aProblem)
-                    *aProblem = std::error_code(error, std::generic_category()).message();
+                    *aProblem = std::move(problem);
                 return false;
             }
             if (got == 0)
                 break;
+            if (full)
+                someBytes.append(more, static_cast<size_t>(got));
             used += static_cast<size_t>(got);
         }
         ::close(fd);
