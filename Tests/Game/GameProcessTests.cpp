@@ -38,16 +38,13 @@ namespace
     constexpr auto ExitHangGuard = 60s;
     constexpr auto RunHangGuard = 180s;
 
-    // A line the menus print while laying out the main page: a button's "x y scale-x
-    // scale-y", a background's "scale x y".
-    constexpr const char* LayoutLine = R"(((-?[0-9.e+-]+ ){3}-?[0-9.e+-]+|scale -?[0-9.e+-]+ -?[0-9.e+-]+))";
-
-    // Whether anOut is aHead, then only layout lines, then aTail.
+    // Whether anOut is aHead, then only the lines the menus print while laying out the main
+    // page (a button's "x y scale-x scale-y", a background's "scale x y"), then aTail.
     bool IsHeadLayoutTail(const std::string& anOut, const std::string& aHead, const std::string& aTail)
     {
         if (anOut.size() < aHead.size() + aTail.size() || anOut.rfind(aHead, 0) != 0 || !anOut.ends_with(aTail))
             return false;
-        static const std::regex layout(std::string(LayoutLine) + "\n");
+        static const std::regex layout(R"(((-?[0-9.e+-]+ ){3}-?[0-9.e+-]+|scale -?[0-9.e+-]+ -?[0-9.e+-]+)\n)");
         const std::string middle = anOut.substr(aHead.size(), anOut.size() - aHead.size() - aTail.size());
         return std::regex_replace(middle, layout, "").empty();
     }
@@ -97,33 +94,25 @@ namespace
         // Ready for the signal once the frame loop runs: the start-up has read the watched
         // texture, and then each change of it is read again, which only BeginFrame does.
         // Two rounds, so that a second start-up read of the file cannot pass for a reload.
-        bool WaitUntilRunningFrames(std::chrono::seconds aLimit)
+        // Generous: start-up under a loaded machine is not what is measured.
+        void WaitUntilPlaying()
         {
-            const auto deadline = std::chrono::steady_clock::now() + aLimit;
+            const auto deadline = std::chrono::steady_clock::now() + RunHangGuard;
             const auto running = [this] { return myGame.IsRunning(); };
-            return myProbe.WaitForStartupRead(deadline, running) && myProbe.WaitForFrame(deadline, running) &&
-                   myProbe.WaitForFrame(deadline, running);
+            ASSERT_TRUE(myProbe.WaitForStartupRead(deadline, running) && myProbe.WaitForFrame(deadline, running) &&
+                        myProbe.WaitForFrame(deadline, running))
+                << "the game did not run frames; status " << myGame.GetExitStatus() << "\n" << ReadBytes(myRoot / "err.txt");
         }
 
         // Waits for a game that must refuse its content: status 1 and one line, in aLine.
         void WaitForRefusal(std::string& aLine)
         {
-            const int status = WaitForExit(RunHangGuard);
+            const int status = myGame.WaitForExit(RunHangGuard);
             ASSERT_NE(status, -1) << "the game was still running after " << RunHangGuard.count() << " s";
             ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
             EXPECT_EQ(WEXITSTATUS(status), 1);
             aLine = ReadBytes(myRoot / "err.txt");
             EXPECT_EQ(aLine.find('\n'), aLine.size() - 1) << aLine; // exactly one line
-        }
-
-        // Waits for the child; returns its wait status, or -1 after the limit.
-        int WaitForExit(std::chrono::milliseconds aLimit) { return myGame.WaitForExit(aLimit); }
-
-        void WaitUntilPlaying()
-        {
-            // Generous: start-up under a loaded machine is not what is measured.
-            ASSERT_TRUE(WaitUntilRunningFrames(RunHangGuard))
-                << "the game did not run frames; status " << myGame.GetExitStatus() << "\n" << ReadBytes(myRoot / "err.txt");
         }
 
         void RunUntilSignal(int aSignal)
@@ -136,7 +125,7 @@ namespace
         {
             ASSERT_TRUE(myGame.Signal(aSignal));
             const auto sent = std::chrono::steady_clock::now();
-            const int status = WaitForExit(ExitHangGuard);
+            const int status = myGame.WaitForExit(ExitHangGuard);
             ASSERT_NE(status, -1) << "the game was still running " << ExitHangGuard.count() << " s after the signal";
             std::printf("[  figure  ] signal %d to exit: %.3f s\n", aSignal,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
@@ -348,7 +337,7 @@ TEST_F(GameProcess, BrokenContentReadBehindTheSplashEndsTheRunInOneLineAndNeverB
             std::this_thread::sleep_for(std::chrono::milliseconds(150 * run));
             myGame.Signal(SIGTERM);
         }
-        const int status = WaitForExit(RunHangGuard);
+        const int status = myGame.WaitForExit(RunHangGuard);
         ASSERT_NE(status, -1) << "the game was still running after " << RunHangGuard.count() << " s";
         if (WIFSIGNALED(status))
         {
@@ -398,16 +387,15 @@ namespace
     std::string InflatingTag()
     {
         constexpr uint32_t inflated = 250'000'000;
-        const std::string text(1 << 20, 'a');
+        std::string text(1 << 20, 'a');
+        text[0] = '\0'; // the text's encoding, ISO-8859-1, then the text
         std::string packed;
         z_stream stream{};
         deflateInit(&stream, Z_BEST_COMPRESSION);
-        for (uint32_t left = inflated; left > 0;)
+        for (uint32_t left = inflated; left > 0; text[0] = 'a')
         {
-            // The first byte says the text is ISO-8859-1.
-            const uint32_t take = std::min<uint32_t>(left, text.size());
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(left == inflated ? "" : text.data()));
-            stream.avail_in = left == inflated ? 1 : take;
+            stream.next_in = reinterpret_cast<Bytef*>(text.data());
+            stream.avail_in = std::min<uint32_t>(left, text.size());
             left -= stream.avail_in;
             char out[1 << 16];
             do
@@ -440,7 +428,7 @@ namespace
         bool mySignalled = false;
         double mySecondsToExit = -1;
         long myPeakKb = -1;
-        std::vector<std::string> myLines; // of its output and then its errors, empty ones left out
+        std::vector<std::string> myLines; // on its standard error, where ours and FFmpeg's go
     };
 
     Quit RunAndQuit(const fs::path& aRoot)
@@ -450,7 +438,7 @@ namespace
         KilnTest::ChildProcess game;
         if (probe.Watch(aRoot / "bin" / "data" / "Textures" / "whiteCubeMap.dds") &&
             game.Start({.myProgram = aRoot / "bin" / "Game", .myArguments = {}, .myWorkingDirectory = aRoot / "elsewhere",
-                        .myStdout = aRoot / "out.txt", .myStderr = aRoot / "err.txt", .myEnvironment = {}, .myBlockedSignals = {}}))
+                        .myStdout = {}, .myStderr = aRoot / "err.txt", .myEnvironment = {}, .myBlockedSignals = {}}))
         {
             if (probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, [&game] { return game.IsRunning(); }))
             {
@@ -462,12 +450,9 @@ namespace
             quit.mySecondsToExit = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
             quit.myPeakKb = game.GetPeakResidentKb();
         }
-        std::istringstream output(ReadBytes(aRoot / "out.txt") + "\n" + ReadBytes(aRoot / "err.txt"));
-        for (std::string line; std::getline(output, line);)
-        {
-            if (!line.empty())
-                quit.myLines.push_back(line);
-        }
+        std::istringstream errors(ReadBytes(aRoot / "err.txt"));
+        for (std::string line; std::getline(errors, line);)
+            quit.myLines.push_back(line);
         return quit;
     }
 }
@@ -606,7 +591,7 @@ TEST_F(GameProcess, DamagedSoundsFilmsAndFoldersCostNoMoreThanTheUndamagedGameEn
     for (std::thread& worker : workers)
         worker.join();
 
-    static const std::regex ffmpegLine(R"(^(\[[^\]]+ @ 0x[0-9a-f]+\]|No start code|stream \d+, timescale not set))"), layoutLine(LayoutLine);
+    static const std::regex ffmpegLine(R"(^(\[[^\]]+ @ 0x[0-9a-f]+\]|No start code|stream \d+, timescale not set))");
     const std::vector<std::string>& undamaged = quits[0].myLines;
     for (size_t row = 0; row < std::size(rows); ++row)
     {
@@ -622,7 +607,7 @@ TEST_F(GameProcess, DamagedSoundsFilmsAndFoldersCostNoMoreThanTheUndamagedGameEn
         {
             if (std::regex_search(line, ffmpegLine))
                 ffmpeg.push_back(line);
-            if (std::find(undamaged.begin(), undamaged.end(), line) == undamaged.end() && !std::regex_match(line, layoutLine))
+            if (std::find(undamaged.begin(), undamaged.end(), line) == undamaged.end())
                 added.push_back(line);
         }
         std::printf("[  figure  ] %s: peak %ld MiB (undamaged %ld MiB), SIGTERM to exit %.3f s, %zu new lines\n", rows[row].myName,
