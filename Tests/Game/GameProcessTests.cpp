@@ -508,7 +508,14 @@ TEST_F(GameProcess, DamagedSoundsFilmsAndFoldersCostNoMoreThanTheUndamagedGameEn
             Replace(aGame / film, bytes);
         };
     };
-    const auto mode = [](const fs::path& aPath, fs::perms aMode) { return [=](const fs::path& aGame) { fs::permissions(aGame / aPath, aMode); }; };
+    // A file's mode is its inode's, shared by the linked copies: the row's file becomes its own first.
+    const auto mode = [](const fs::path& aPath, fs::perms aMode) {
+        return [=](const fs::path& aGame) {
+            if (fs::is_regular_file(aGame / aPath))
+                Replace(aGame / aPath, ReadBytes(aGame / aPath));
+            fs::permissions(aGame / aPath, aMode);
+        };
+    };
 
     // What is done to a copy of the built tree's game assets, and the new lines of ours it is
     // worth: one per damaged file or folder, naming it. Modes mean nothing to root, which CI runs as.
@@ -610,8 +617,9 @@ TEST_F(GameProcess, DamagedSoundsFilmsAndFoldersCostNoMoreThanTheUndamagedGameEn
             if (std::find(undamaged.begin(), undamaged.end(), line) == undamaged.end())
                 added.push_back(line);
         }
-        std::printf("[  figure  ] %s: peak %ld MiB (undamaged %ld MiB), SIGTERM to exit %.3f s, %zu new lines\n", rows[row].myName,
-                    quit.myPeakKb / 1024, quits[0].myPeakKb / 1024, quit.mySecondsToExit, added.size());
+        std::printf("[  figure  ] %s: peak %ld MiB (undamaged %ld MiB), SIGTERM to exit %.3f s, %zu new lines%s%s\n", rows[row].myName,
+                    quit.myPeakKb / 1024, quits[0].myPeakKb / 1024, quit.mySecondsToExit, added.size(), added.empty() ? "" : ", the first: ",
+                    added.empty() ? "" : added[0].c_str());
         EXPECT_TRUE(quit.mySignalled) << "the game ended before the signal, status " << quit.myStatus;
         EXPECT_TRUE(WIFEXITED(quit.myStatus) && WEXITSTATUS(quit.myStatus) == 0)
             << "status " << quit.myStatus << " (-1: still running " << ExitHangGuard.count() << " s after SIGTERM)";
