@@ -286,28 +286,23 @@ TEST_F(GameProcess, ABrokenControllerSceneEndsTheRunWithOneLineNamingTheObjectsF
     std::ofstream(folder / "1a2b3c4d-0000-4000-8000-0000000000a1")
         << R"({"name": "Run", "object-definition": "KOB_AnimationBlock", "properties": []})";
 
-    struct Case
-    {
-        const char* myDefinition;
-        const char* myProblem;
-    };
-    const Case cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {R"({"name": "1. ID", "type": "Int", "value": 0, "is-dynamic": false, "is-per-instance": true})",
          "key \"2. FPS\" is missing (expected Float)"},
         {R"({"name": "1. ID", "type": "Int", "value": 0, "is-dynamic": false, "is-per-instance": true},
             {"name": "2. FPS", "type": "Int", "value": 12, "is-dynamic": false, "is-per-instance": true})",
          "key \"2. FPS\" is Int, expected Float"},
     };
-    for (const Case& c : cases)
+    for (const auto& [definition, problem] : cases)
     {
         std::ofstream(game / "KOB_AnimationBlock.kob", std::ios::trunc)
-            << R"({"parent-object-definition": "", "properties": [)" << c.myDefinition << "]}";
+            << R"({"parent-object-definition": "", "properties": [)" << definition << "]}";
         Spawn();
         std::string err;
         ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
         EXPECT_EQ(err, "Game: Scene object file \"" + (folder / "1a2b3c4d-0000-4000-8000-0000000000a1").string() +
                            "\": object \"Run\" (KOB_AnimationBlock, defined in \"" + (game / "KOB_AnimationBlock.kob").string() +
-                           "\"): " + c.myProblem + "\n");
+                           "\"): " + problem + "\n");
     }
 }
 
