@@ -415,8 +415,9 @@ namespace
         TestSupport::WriteBytes(aPath, someBytes);
     }
 
-    // How one run of a game ended: SIGTERM 3 s after its start (not before its start-up has
-    // read its first file, when its handler is in place), as a player quitting early would.
+    // How one run of a game ended: SIGTERM 3 s after its start, as a player quitting early
+    // would; not before its start-up has read its first file (its handler is then in place)
+    // nor before it has said someLines lines (a quit stops what is still decoding, unsaid).
     struct Quit
     {
         int myStatus = -1; // -1: still running long after the signal
@@ -426,7 +427,7 @@ namespace
         std::vector<std::string> myLines; // on its standard error, where ours and FFmpeg's go
     };
 
-    Quit RunAndQuit(const fs::path& aRoot)
+    Quit RunAndQuit(const fs::path& aRoot, size_t someLines)
     {
         Quit quit;
         KilnTest::FrameProbe probe;
@@ -435,8 +436,13 @@ namespace
             game.Start({.myProgram = aRoot / "bin" / "Game", .myArguments = {}, .myWorkingDirectory = aRoot / "elsewhere",
                         .myStdout = {}, .myStderr = aRoot / "err.txt", .myEnvironment = {}, .myBlockedSignals = {}}))
         {
-            if (probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, [&game] { return game.IsRunning(); }))
+            const auto running = [&game] { return game.IsRunning(); };
+            if (probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, running))
             {
+                const auto deadline = std::chrono::steady_clock::now() + ExitHangGuard;
+                while (std::ranges::count(ReadBytes(aRoot / "err.txt"), '\n') < static_cast<long>(someLines) && running() &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(20ms);
                 std::this_thread::sleep_until(game.GetStartTime() + 3s);
                 quit.mySignalled = game.Signal(SIGTERM);
             }
@@ -567,7 +573,7 @@ TEST_F(GameProcess, DamagedSoundsFilmsAndFoldersCostNoMoreThanTheUndamagedGameEn
             fs::copy(myRoot / "bin", root / "bin", fs::copy_options::recursive | fs::copy_options::create_hard_links);
             Replace(root / "bin" / "data" / "Textures" / "whiteCubeMap.dds", ReadBytes(WatchedTexture()));
             rows[aRow].myDamage(game);
-            quits[aRow] = RunAndQuit(root);
+            quits[aRow] = RunAndQuit(root, rows[aRow].myLines);
         }
         catch (const std::exception& anError)
         {
