@@ -16,7 +16,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 # Children (the Game the process tests start, the content generators the build runs)
 # inherit these.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/Tests/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:print_suppressions=1:suppressions=$PWD/Tests/tsan.supp"
 
 runner=()
 . Tools/sanitizer_runner.sh
@@ -30,9 +30,10 @@ if [ "$preset" != tsan ]; then
   exit
 fi
 # Each test program (and each Game a test starts) logs to build-tsan/tsan-log; what they
-# said is summed up and every report printed, whether the run passed or not.
+# said is summed up and printed whether the run passed or not, and fails it if any program
+# said more than its module map.
 rm -rf build-tsan/tsan-log && mkdir -p build-tsan/tsan-log
 status=0
 "${runner[@]}" ctest --preset "$preset" || status=$?
-Tools/tsan_summary.sh build-tsan/tsan-log Tests/tsan.supp
+Tools/tsan_summary.sh build-tsan/tsan-log Tests/tsan.supp || { [ "$status" -ne 0 ] || status=1; }
 exit "$status"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Reads the ThreadSanitizer logs of a ./test.sh --tsan run (one file per program, the
-# Games the process tests start included) and says which suppressions fired and how
-# often, then prints every report in full: CTest shows a program's output only when its
-# test fails, and a Game's not at all.
+# Games the process tests start included) and says which suppressions applied and in how
+# many programs, then prints in full every log in which TSan said anything beyond the
+# module map it writes at exit (a report, a fatal message such as a called_from_lib
+# library unloaded, a failed check, ...): CTest shows a program's output only when its
+# test fails, and a Game's not at all. Fails when any program said more.
 #   Tools/tsan_summary.sh LOG_FOLDER SUPPRESSIONS_FILE
 set -uo pipefail
 logs=${1:?usage: tsan_summary.sh LOG_FOLDER SUPPRESSIONS_FILE}
@@ -12,10 +14,11 @@ files=("$logs"/tsan.*)
 echo "ThreadSanitizer: ${#files[@]} programs logged"
 [ ${#files[@]} -eq 0 ] && exit 0
 
-# A report suppression that matched is listed at exit as "COUNT TYPE:PATTERN" under
-# "Matched N suppressions"; a called_from_lib entry applies in every program that loaded
-# its library, which the module map each program prints at exit tells.
-echo "Suppressions that fired:"
+# With print_suppressions=1 a report suppression that matched is listed at exit as
+# "COUNT TYPE:PATTERN" under "Matched N suppressions". A called_from_lib entry is never
+# listed there: it leaves its library's calls unwatched in every program that loaded the
+# library, which the module map tells, so its figure is those programs.
+echo "Suppressions that applied:"
 awk -v supp="$suppressions" '
   BEGIN {
     while ((getline line < supp) > 0)
@@ -31,15 +34,23 @@ awk -v supp="$suppressions" '
   }
   END {
     for (e in reports) printf "  %-34s %7d reports silenced, in %d programs\n", e, reports[e], programs[e]
-    for (lib in libs) printf "  %-34s its calls left unwatched in %d programs\n", "called_from_lib:" lib, libs[lib]
+    for (lib in libs) printf "  %-34s loaded, its calls unwatched, in %d programs\n", "called_from_lib:" lib, libs[lib]
   }' "${files[@]}" | sort
 
-reported=0
-for f in "${files[@]}"; do
-  if grep -qE "WARNING: ThreadSanitizer|FATAL: ThreadSanitizer|ThreadSanitizer: CHECK failed|ERROR: ThreadSanitizer" "$f"; then
-    reported=$((reported + 1))
-    echo "---- $f"
-    grep -vE $'^\t0x|memory map follows' "$f"
-  fi
-done
-echo "ThreadSanitizer: $reported programs reported"
+# Everything but the module map and the list of matched suppressions, per program.
+awk '
+  FNR == 1 { map = 0; listing = 0 }
+  /Process memory map follows:/ { map = 1; next }
+  map { if (/End of process memory map/) map = 0; next }
+  /^ThreadSanitizer: Matched [0-9]+ suppressions/ { listing = 1; next }
+  listing && /^[0-9]+ [a-z_]+:/ { next }
+  { listing = 0 }
+  !(FILENAME in said) {
+    if (NF == 0) next
+    said[FILENAME] = 1; count++; print "---- " FILENAME
+  }
+  { print }
+  END {
+    printf "ThreadSanitizer: %d programs said more than their module map (each printed above)\n", count
+    exit (count > 0)
+  }' "${files[@]}"

@@ -39,7 +39,7 @@ namespace
     }
 }
 
-TEST_F(ImporterTest, AnimationIsSampledAtEveryFrameWithHandComputedMatrices)
+TEST_F(ImporterTest, TheFirstStackIsSampledAtEveryFrameWithHandComputedMatrices)
 {
     for (FbxForm form : AllFbxForms)
     {
@@ -56,7 +56,7 @@ TEST_F(ImporterTest, AnimationIsSampledAtEveryFrameWithHandComputedMatrices)
         for (uint32_t f = 0; f < clip.frameCount; ++f)
         {
             const double t = f / 30.0;
-            const double root = 90.0 * t;                      // linear keys
+            const double root = 90.0 * t; // linear keys (the second stack holds Root at 45 degrees)
             const double mid = 30.0 * (3 * t * t - 2 * t * t * t); // cubic, flat tangents
             const double total = root + 15.0 + mid;            // Mid has a 15 degree pre-rotation
             const double r = root * Pi / 180.0, a = total * Pi / 180.0;
@@ -80,17 +80,16 @@ TEST_F(ImporterTest, AnimationIsSampledAtEveryFrameWithHandComputedMatrices)
     }
 }
 
-TEST_F(ImporterTest, OnlyTheFirstStackIsSampled)
-{
-    // The second stack holds Root at 45 degrees; frame 0 of the first has it at 0.
-    const FBXAnimation clip = LoadClip(FbxFixture("animated.fbx"));
-    ASSERT_FALSE(clip.frames.empty());
-    EXPECT_NEAR(clip.frames[0].localTransforms.at("Root")(0, 0), 1.0f, 1e-6f);
-}
-
-TEST_F(ImporterTest, SingleFrameSpanGivesOneFrameOfZeroDurationAndABackwardsSpanThrows)
+TEST_F(ImporterTest, ATakeLastsFromItsStartToItsStopAndABackwardsSpanThrows)
 {
     const std::string text = ReadWholeFile(FbxFixture("animated.fbx"));
+    // A take from 0.5 s to 1 s: frames 15 to 30 of the keys, and half a second long.
+    const FBXAnimation late = LoadClip(WriteTextFile(myFolder, "late.fbx", Replaced(text, "LocalTime: 0,", "LocalTime: 23093079000,")));
+    EXPECT_EQ(late.frameCount, 16u);
+    ASSERT_EQ(late.frames.size(), 16u);
+    EXPECT_DOUBLE_EQ(late.duration, 0.5);
+    ExpectMatrixNear(late.frames[0].localTransforms.at("Root"), ZRotationAt(45.0, 0, 0), "first frame");
+    ExpectMatrixNear(late.frames[15].localTransforms.at("Root"), ZRotationAt(90.0, 0, 0), "last frame");
     const FBXAnimation clip = LoadClip(WriteTextFile(myFolder, "one_frame.fbx", Replaced(text, "LocalTime: 0,46186158000", "LocalTime: 0,0")));
     EXPECT_EQ(clip.frameCount, 1u);
     EXPECT_EQ(clip.frames.size(), 1u);
@@ -116,26 +115,8 @@ TEST_F(ImporterTest, EventFiresOnTheSumOfItsTranslationNotItsLength)
 
 TEST_F(ImporterTest, AnimationErrorsAfterImportAreThrown)
 {
-    FBXAnimation clip;
-    const std::string cube = FbxFixture("cube.fbx").string();
-    try
-    {
-        LoadAnimation(cube, clip);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_EQ(std::string(error.what()), "The file [" + cube + "] has no skeleton!");
-    }
-    const std::string skinned = FbxFixture("skinned.fbx").string();
-    try
-    {
-        FBXAnimation other;
-        LoadAnimation(skinned, other);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_EQ(std::string(error.what()), "The file [" + skinned + "] has no animation stack!");
-    }
+    const std::string cube = FbxFixture("cube.fbx").string(), skinned = FbxFixture("skinned.fbx").string();
+    FBXAnimation clip, other;
+    EXPECT_EQ(ThrownMessage([&] { LoadAnimation(cube, clip); }), "The file [" + cube + "] has no skeleton!");
+    EXPECT_EQ(ThrownMessage([&] { LoadAnimation(skinned, other); }), "The file [" + skinned + "] has no animation stack!");
 }

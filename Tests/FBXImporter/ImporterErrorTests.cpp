@@ -3,6 +3,7 @@
 #include "ImportHelpers.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Support/NotAFile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -111,11 +112,12 @@ TEST_F(ImporterTest, UnreadableFilesAreRefusedWithTheirNames)
               std::string::npos)
         << LastError;
 
-    // A folder exists, opens, and is no file.
-    const std::filesystem::path folder = myFolder / "folder.fbx";
-    std::filesystem::create_directories(folder);
-    ExpectRefused(folder);
-    EXPECT_NE(LastError.find("cannot read"), std::string::npos) << LastError;
+    // A folder, a FIFO and a device exist and are no file: none is waited on or read for ever.
+    for (const auto& [path, reason] : MakeNotFiles(myFolder.GetPath(), "not", ".fbx"))
+    {
+        ExpectRefused(path);
+        EXPECT_EQ(LastError, "Failed to initialize the FBX Importer! Error was: '" + path.string() + "' " + reason + ".");
+    }
 
     // The first record's end offset pointing far past the file.
     std::string badLength = bytes;
@@ -143,16 +145,9 @@ TEST_F(ImporterTest, InconsistentDataFailsTheModelAndThrowsFromTheAnimation)
     const auto animPath =
         WriteTextFile(myFolder, "bad_keys.fbx", Replaced(text, "KeyValueFloat: *2 {\n\t\t\ta: 0.0,90.0", "KeyValueFloat: *1 {\n\t\t\ta: 0.0"));
     FBXAnimation clip;
-    try
-    {
-        LoadAnimation(animPath.string(), clip);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_TRUE(StartsWith(error.what(), "Failed to import the animation. ")) << error.what();
-        EXPECT_NE(std::string(error.what()).find(animPath.string()), std::string::npos);
-    }
+    const std::string error = ThrownMessage([&] { LoadAnimation(animPath.string(), clip); });
+    EXPECT_TRUE(StartsWith(error, "Failed to import the animation. ")) << error;
+    EXPECT_NE(error.find(animPath.string()), std::string::npos);
 }
 
 TEST_F(ImporterTest, ModelErrorsAfterImportAreThrownAndLeaveTheRecord)
@@ -181,31 +176,17 @@ TEST_F(ImporterTest, ModelErrorsAfterImportAreThrownAndLeaveTheRecord)
     const std::string indexMode = Replaced(cube, "ReferenceInformationType: \"Direct\"\n\t\t\tNormals",
                                            "ReferenceInformationType: \"Index\"\n\t\t\tNormalsIndex: *24 {\n\t\t\t\ta: "
                                            "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23\n\t\t\t}\n\t\t\tNormals");
-    try
-    {
-        LoadModel(WriteTextFile(myFolder, "index_mode.fbx", indexMode).string(), model, false, true);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::exception& error)
-    {
-        EXPECT_EQ(std::string(error.what()), "Invalid Reference Mode!");
-    }
+    const auto indexPath = WriteTextFile(myFolder, "index_mode.fbx", indexMode).string();
+    EXPECT_EQ(ThrownMessage([&] { LoadModel(indexPath, model, false, true); }), "Invalid Reference Mode!");
 
     // Tangents cannot be made without normals.
     const size_t normalStart = cube.find("\t\tLayerElementNormal: 0 {");
     const size_t normalEnd = cube.find("\t\tLayerElementColor:");
     std::string noNormals = cube;
     noNormals.erase(normalStart, normalEnd - normalStart);
-    try
-    {
-        LoadModel(WriteTextFile(myFolder, "no_normals.fbx", noNormals).string(), model, false, true);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_EQ(std::string(error.what()),
-                  "Failed to generate Tangent/BiNormal data for the mesh CubeShape! FBX Error was: the mesh has no normals");
-    }
+    const auto noNormalsPath = WriteTextFile(myFolder, "no_normals.fbx", noNormals).string();
+    EXPECT_EQ(ThrownMessage([&] { LoadModel(noNormalsPath, model, false, true); }),
+              "Failed to generate Tangent/BiNormal data for the mesh CubeShape! FBX Error was: the mesh has no normals");
     EXPECT_EQ(model.path, "untouched");
 }
 

@@ -32,6 +32,21 @@ inline const KILNFBXImporter::FBXVertex* FindVertex(const KILNFBXImporter::FBXMe
     return nullptr;
 }
 
+// What aCall throws, or "no throw".
+template <typename Call>
+std::string ThrownMessage(Call aCall)
+{
+    try
+    {
+        aCall();
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    return "no throw";
+}
+
 // Replaces the first occurrence of aFrom in someText; fails the test when absent.
 inline std::string Replaced(std::string someText, const std::string& aFrom, const std::string& aTo)
 {

@@ -227,15 +227,8 @@ TEST_F(ImporterTest, UVLayerWithoutValuesCountsAsAbsent)
     std::string onlyEmpty = cube;
     onlyEmpty.replace(uvStart, material - uvStart, emptyLayer);
     FBXModel model;
-    try
-    {
-        LoadModel(WriteTextFile(myFolder, "empty_uv.fbx", onlyEmpty).string(), model, false, true);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_EQ(std::string(error.what()), "Cannot load FBX file! No UV layers are present in the file.");
-    }
+    const auto path = WriteTextFile(myFolder, "empty_uv.fbx", onlyEmpty).string();
+    EXPECT_EQ(ThrownMessage([&] { LoadModel(path, model, false, true); }), "Cannot load FBX file! No UV layers are present in the file.");
 }
 
 TEST_F(ImporterTest, EachUVSetIsReadThroughItsOwnIndexArray)

@@ -70,11 +70,12 @@ TEST_F(ImporterTest, EventsAndSocketsTakeTheNearestJointAsParent)
     h.Add(5, "_evt", "Null", 0);       // exactly the suffix: an event with no joint above
     h.Add(6, "LOUD_EVT", "Null", 2);   // capitals: not an event
     h.Add(7, "body_skt", "Mesh", 2);   // not a null node: not a socket
-    h.Add(8, "c", "LimbNode", 7);      // a joint below a mesh below joint b
+    h.Add(8, "ref:rig:c", "LimbNode", 7); // a joint below a mesh below joint b, in nested namespaces
     const Gathered g = Gather(myFolder, h);
     ASSERT_TRUE(g.found);
     ASSERT_EQ(g.skeleton.Joints.size(), 3u);
-    EXPECT_EQ(g.skeleton.Joints[2].name, "c");
+    EXPECT_EQ(g.skeleton.Joints[2].name, "ref:rig:c");
+    EXPECT_EQ(g.skeleton.Joints[2].shortName, "c");
     EXPECT_EQ(g.skeleton.Joints[2].parent, 1);
     EXPECT_EQ(g.skeleton.Joints[1].children, std::vector<int32_t>{2});
 
@@ -98,15 +99,7 @@ TEST_F(ImporterTest, TwoJointsWithOneShortNameThrowWithTheSecondFullName)
     Hierarchy h;
     h.Add(1, "left:Arm", "LimbNode", 0);
     h.Add(2, "right:Arm", "LimbNode", 1);
-    try
-    {
-        Gather(myFolder, h);
-        FAIL() << "expected a throw";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_EQ(std::string(error.what()), "Found more than one bone with the same name [right:Arm]!");
-    }
+    EXPECT_EQ(ThrownMessage([&] { Gather(myFolder, h); }), "Found more than one bone with the same name [right:Arm]!");
 }
 
 TEST_F(ImporterTest, SceneWithoutJointsGathersNothing)

@@ -344,6 +344,14 @@ TEST_F(ControllerTest, ContentFaultsEndWithOneLineNamingTheControllerAndWhatIsWr
     unknown.Init("animations\\controllers\\T_NeverLoaded.ksc");
     myControllers.push_back("animations\\controllers\\T_NeverLoaded.ksc");
     EXPECT_NE(MessageOf([&] { unknown.SetState("Idle"); }).find("no state \"Idle\""), std::string::npos);
+
+    // One whose folder is there but loops: one line naming the folder, and the game goes on.
+    const std::filesystem::path loop = Root() / "animations" / "controllers" / "T_Loop.ksc.leveldata";
+    std::filesystem::create_symlink(loop.filename(), loop);
+    ::testing::internal::CaptureStderr();
+    LoadController("animations\\controllers\\T_Loop.ksc");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Animation controller folder \"" + loop.string() + "\" cannot be read: it is a symbolic link loop; it has no animations\n");
 }
 
 TEST_F(ControllerTest, ABrokenControllerSceneNamesTheObjectAndTheKey)

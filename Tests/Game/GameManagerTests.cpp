@@ -26,6 +26,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace GameTest;
@@ -197,6 +198,8 @@ TEST_F(GameShellTest, StartupListsTexturesThroughTheCheckedReaderAndCountsThemMa
     folder.WriteFile("a2", R"({"name": "b", "value": [[")" + pictures[1] + R"("]]})");
     folder.WriteFile("broken", "{\"name\": ");
     folder.WriteFile("deep", std::string(2'000'000, '[') + std::string(2'000'000, ']'));
+    // A FIFO is passed over, never waited on.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     std::vector<std::string> listed;
     std::thread([&] { listed = StartupLoader::ListSceneTextures(folder.GetPath()); }).join();
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(pictures.begin(), pictures.begin() + 2));

@@ -349,12 +349,14 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
     std::ofstream(levels / "Flat.ksc.leveldata") << "not a folder";
     std::filesystem::create_directories(levels / "Locked.ksc.leveldata");
     std::filesystem::permissions(levels / "Locked.ksc.leveldata", std::filesystem::perms::none);
+    std::filesystem::create_symlink("Loop.ksc.leveldata", levels / "Loop.ksc.leveldata");
     // A name longer than the file system allows cannot be read, even by root.
     const std::string tooLong = "levels\\" + std::string(300, 'x') + ".ksc";
     std::vector<std::pair<std::string, std::string>> cases = {
         {"levels\\Nowhere.ksc", "does not exist"},
         {"levels\\Flat.ksc", "is not a folder"},
         {tooLong, "cannot be read: "},
+        {"levels\\Loop.ksc", "cannot be read: it is a symbolic link loop"},
         {"levels\\Empty.ksc", "has no player object (KOB_Player)"},
         {LEVEL1, "has no player object (KOB_Player)"},
         {"levels\\Level2.ksc", "has no player object (KOB_Player)"},
@@ -369,6 +371,9 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
                 myWorld->Update(1.0f / 60.0f);
         });
     };
+    // The refusal is the one line: the walk over the definitions, which meets these folders
+    // too, leaves them to it.
+    ::testing::internal::CaptureStderr();
     for (const auto& [path, problem] : cases)
     {
         const std::string message = load(path.c_str());
@@ -377,6 +382,8 @@ TEST_F(GameWorldFrame, ALevelFolderThatIsMissingAFileUnreadableOrWithoutAHeroEnd
         EXPECT_TRUE(message.ends_with("; the level cannot be played")) << message;
         EXPECT_FALSE(myWorld->IsLevelLoaded());
     }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find(".ksc.leveldata"), std::string::npos) << err;
     std::filesystem::permissions(levels / "Locked.ksc.leveldata", std::filesystem::perms::owner_all);
     Place(LEVEL1, "Hero", "KOB_Player", {}, {0.0f, 50.0f, 0.0f});
     EXPECT_EQ(load(LEVEL1), "no error");

@@ -7,6 +7,7 @@
 
 #include "Support/Polling.h"
 #include "Support/ScopedEngine.h"
+#include "Support/SoundFixtures.h"
 #include "Support/UniqueTempFolder.h"
 
 #include "Platform/gpu/Adapter.h"
@@ -17,6 +18,8 @@
 #include "Support/WindowQueue.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -123,7 +126,16 @@ namespace
             return aThrown == "the engine did not start: the graphics device could not be made";
         });
         Plat::Gpu::SetAdapterEnumerator({});
+        // The quit comes while a sound decodes that ends only when told to: the run neither
+        // waits for it (the alarm would end the process) nor names it.
+        TestSupport::HoldJumpUntilDecodingStops(true);
+        alarm(120);
+        testing::internal::CaptureStderr();
         left += LeftBehind("quit during the splash screen", [] { W::PostQuitMessage(0); }, [](const std::string& aThrown) { return aThrown.empty(); });
+        const std::string lines = testing::internal::GetCapturedStderr();
+        left += lines.find("Sound \"") != std::string::npos ? "quit during the splash screen: a sound named\n" + lines : "";
+        alarm(0);
+        TestSupport::HoldJumpUntilDecodingStops(false);
         return left;
     }
 }

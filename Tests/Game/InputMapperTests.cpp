@@ -7,9 +7,11 @@
 
 #include "Platform/runtime/Assert.h"
 #include "Platform/window/Messages.h"
+#include "Platform/window/VirtualKeys.h"
 #include "Platform/window/impl/RawInputStore.h"
 #include "Support/FakePads.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,7 +90,7 @@ TEST_F(Mapper, ACodeRaisesItsActionsInBindingOrderToEveryListener)
     myMapper.RemoveInputEventListener(2);
     Key(VK_SPACE, false);
     Key(VK_UP, true);
-    Key(VK_RETURN, true);
+    Key(VirtualKeyFromSdl(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER), true); // numpad Enter reads as Enter
     Key(VK_ESCAPE, true);
     EXPECT_EQ(Frame(), (Strings{E(Action::Interact, "down"), E(Action::Select, "down"), E(Action::Back, "down"),
                                 E(Action::Pause, "down"), E(Action::Jump, "up"), E(Action::Select, "up"),

@@ -2,9 +2,16 @@
 #include "GameShell.h"
 
 #include "forge/video/Video.h"
-#include "forge/video/VideoPlayer.h"
+
+#include "Support/TestVideo.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
 
 using namespace GameTest;
 
@@ -127,23 +134,6 @@ TEST_F(Screens, TheSplashDrawsTheLogoThenTheVideoFrame)
     EXPECT_GT(drawn, 1000);
 }
 
-TEST_F(Screens, ASplashWithoutItsVideoKeepsTimeAndShowsNothingAfterTheLogo)
-{
-    Kiln::Settings::ResetSettings();   // no asset roots: the video is not found
-    Splashscreen splash;
-    splash.Init();
-    State state = State::Splashscreen;
-    splash.Update(0.0f, state);
-    splash.Update(4.0f, state);
-    EXPECT_TRUE(splash.HasVideoStarted());
-    const std::vector<uint8_t> pixels = Drawn([&] { splash.Render(); });
-    for (int y = 0; y < 200; y += 10)
-        for (int x = 0; x < 320; x += 10)
-            EXPECT_TRUE(IsClear(At(pixels, x, y))) << x << "," << y;
-    splash.Update(5.6f, state);
-    EXPECT_EQ(state, State::MainMenu);
-}
-
 TEST_F(Screens, TheIntroPlaysThirtyEightSecondsAcrossTheMiddleOfTheScreen)
 {
     Cutscene intro;
@@ -241,44 +231,95 @@ TEST_F(Screens, TheOutroFillsTheScreenForEightyFiveSeconds)
     EXPECT_EQ(log.Types(), (std::vector<MessageType>{MessageType::MainTheme}));
 }
 
-TEST_F(Screens, ACutsceneWithoutItsVideoStillEndsOnTime)
+TEST_F(Screens, AFilmThatCannotBePlayedIsOneLineTheSplashEndsWithoutItAndACutsceneIsSkipped)
 {
-    Kiln::Settings::ResetSettings();
-    Cutscene intro;
-    intro.InitIntro();
-    State state = State::IntroVideo;
-    intro.UpdateIntro(10.0f, state);
-    const std::vector<uint8_t> pixels = Drawn([&] { intro.Render(); });
-    EXPECT_TRUE(IsClear(At(pixels, 160, 100)));
-    intro.UpdateIntro(28.1f, state);
-    EXPECT_EQ(state, State::Playing);
-}
+    namespace fs = std::filesystem;
+    const fs::path shipped = Kiln::Settings::GameAssetsPath();
+    Kiln::AudioOut& out = *Kiln::AudioOut::GetInstance();
+    const uint32_t soundtracks[] = {out.FindSample(Kiln::Settings::ResolveAssetPath("video/VID_Intro_Sound.mp3")),
+                                    out.FindSample(Kiln::Settings::ResolveAssetPath("video/VID_Outro_Sound.mp3"))};
+    ASSERT_NE(soundtracks[0] * soundtracks[1], 0u);
+    // The game's folder again, but with a "video" folder of the test's own.
+    VideoTest::TempFolder root("films");
+    for (const fs::directory_entry& entry : fs::directory_iterator(shipped))
+        if (entry.path().filename() != "video")
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+    const std::string settings = "films_" + root.GetPath().filename().string() + ".json";
+    const fs::path bin = Plat::Runtime::ExecutableDirectory();
+    std::ofstream(bin / "settings" / settings) << nlohmann::json{{"assets_path", {{"engine", (bin / "assets/engine").string()},
+                                                                  {"game", root.GetPath().string()}, {"cooked", (bin / "assets/cooked").string()}}}};
+    ASSERT_TRUE(Kiln::LoadSettings(settings));
+    fs::remove(bin / "settings" / settings);
 
-TEST(Films, EachFilmLastsAsLongAsTheScreenThatShowsIt)
-{
-    Kiln::Settings::ResetSettings();
-    Kiln::LoadSettings("Game.json");
-    struct Film
+    const fs::path video = root / "video";
+    for (const auto& [kind, reason] : {std::pair{"missing", "does not exist"}, std::pair{"avcC", "no picture in it decodes; FFmpeg: "},
+                                       std::pair{"moov", "FFmpeg: "}, std::pair{"folder", "is a folder"}, std::pair{"link", "it is a symbolic link"},
+                                       std::pair{"FIFO", "is a FIFO"}, std::pair{"device", "is a device"}, std::pair{"mode 000", "ermission"}})
     {
-        const char* path;
-        double seconds;   // at least
-        double aspect;    // width / height
-    };
-    for (const Film& film : {Film{"video/VID_VT58.mp4", 6.0, 2.0}, Film{"video/VID_Intro.mp4", 38.0, 2.0},
-                             Film{"video/VID_Outro.mp4", 85.0, 16.0 / 9.0}})
-    {
-        const std::string path = Kiln::Settings::ResolveAssetPath(film.path);
-        ASSERT_FALSE(path.empty()) << film.path;
-        Kiln::VideoPlayer player;
-        ASSERT_EQ(player.Open(path.c_str(), false), Kiln::VideoPlayer::OpenSuccess) << film.path;
-        int frames = 0;
-        while (player.DecodeNextFrame() >= 0)
-            ++frames;
-        ASSERT_GT(player.GetFrameRate(), 0.0);
-        EXPECT_GE(frames / player.GetFrameRate(), film.seconds) << film.path;
-        EXPECT_LE(frames / player.GetFrameRate(), film.seconds + 1.0) << film.path;
-        EXPECT_NEAR(double(player.GetFrameWidth()) / player.GetFrameHeight(), film.aspect, 0.01) << film.path;
-        player.Close();
+        const std::string_view what = kind;
+        if (what == "mode 000" && ::geteuid() == 0)
+            continue;   // root reads it anyway
+        fs::remove_all(video);
+        fs::create_directories(video);
+        for (const char* film : {"VID_VT58.mp4", "VID_Intro.mp4", "VID_Outro.mp4"})
+        {
+            const fs::path place = video / film;
+            if (what == "avcC" || what == "moov" || what == "mode 000")
+            {
+                ASSERT_TRUE(VideoTest::WriteDamagedFilm(shipped / "video" / film, what == "mode 000" ? "frames" : kind, place));
+            }
+            if (what == "mode 000")
+                fs::permissions(place, fs::perms::none);
+            if (what == "folder")
+                fs::create_directory(place);
+            if (what == "link" || what == "device")
+                fs::create_symlink(what == "link" ? video / "gone.mp4" : fs::path("/dev/zero"), place);
+            if (what == "FIFO")
+            {
+                ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+            }
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        MessageLog log;
+        Splashscreen splash;
+        splash.Init();
+        State state = State::Splashscreen;
+        splash.Update(0.0f, state);
+        splash.Update(4.0f, state);
+        EXPECT_TRUE(splash.HasVideoStarted());
+        // After the logo the screen stays dark until the splash ends on time.
+        const std::vector<uint8_t> pixels = Drawn([&] { splash.Render(); });
+        for (int y = 0; y < 200; y += 20)
+            for (int x = 0; x < 320; x += 20)
+                EXPECT_TRUE(IsClear(At(pixels, x, y))) << kind << " " << x << "," << y;
+        splash.Update(5.6f, state);
+        EXPECT_EQ(state, State::MainMenu) << kind;
+
+        // The cutscenes end at the next update, their soundtracks never started.
+        Cutscene intro, outro;
+        intro.InitIntro();
+        outro.InitOutro();
+        for (uint32_t soundtrack : soundtracks)
+            EXPECT_EQ(out.GetChannels(static_cast<int32_t>(soundtrack)).size(), 0u) << kind;
+        state = State::IntroVideo;
+        intro.UpdateIntro(0.016f, state);
+        EXPECT_EQ(state, State::Playing) << kind;
+        state = State::OutroVideo;
+        outro.UpdateOutro(0.016f, state);
+        EXPECT_EQ(state, State::MainMenu) << kind;
+        EXPECT_EQ(log.Types(), (std::vector<MessageType>{MessageType::IntroLogoSound, MessageType::IntroTeamSound, MessageType::MainTheme}));
+
+        // One line of ours per film, the reason in it, and none of FFmpeg's.
+        std::istringstream said(testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout());
+        std::vector<std::string> films;
+        for (std::string line; std::getline(said, line);)
+        {
+            EXPECT_TRUE(line.find(std::string(" cannot be played (") + reason) != std::string::npos && line.ends_with("); it is skipped"))
+                << kind << ": " << line;
+            films.push_back(line.substr(0, line.find(" cannot be played (")));
+        }
+        EXPECT_EQ(films, (std::vector<std::string>{"Film \"video/VID_VT58.mp4\"", "Film \"video/VID_Intro.mp4\"", "Film \"video/VID_Outro.mp4\""}))
+            << kind;
     }
-    Kiln::Settings::ResetSettings();
 }

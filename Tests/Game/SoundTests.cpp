@@ -5,41 +5,40 @@
 #include "forge/settings/Settings.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Platform/runtime/Paths.h"
 #include "Platform/soundlib/Decoder.h"
 #include "Platform/soundlib/SoundLib.h"
 #include "Support/SoundFixtures.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 
 namespace S = Plat::Sound;
+namespace fs = std::filesystem;
 
 namespace
 {
     // The bank's clips by index, with whether they loop.
     constexpr std::array<std::pair<const char*, bool>, 35> kClips = {{
-        {"Sound/Embercrest_1.mp3", true},        {"Sound/Embercrest_2.mp3", true},
-        {"Sound/Embercrest_3.mp3", true},        {"Sound/Embercrest_main.mp3", true},
-        {"Sound/Embercrest_chase.mp3", true},    {"Sound/SFX_IntroFORGE.mp3", false},
-        {"Sound/SFX_IntroVT58.mp3", false},      {"Sound/SFX_MenuSelect.mp3", false},
-        {"Sound/SFX_Breakablewall.mp3", false},  {"Sound/SFX_Checkpoint.mp3", false},
-        {"Sound/SFX_Dash.mp3", false},           {"Sound/SFX_DoubleJump.mp3", false},
-        {"Sound/SFX_EnemyDeath.mp3", false},     {"Sound/SFX_Exit.mp3", false},
-        {"Sound/SFX_Jump.mp3", false},           {"Sound/SFX_Landing.mp3", false},
-        {"Sound/SFX_NPCVoice_1.mp3", false},     {"Sound/SFX_NPCVoice_2.mp3", false},
-        {"Sound/SFX_NPCVoice_3.mp3", false},     {"Sound/SFX_NPCVoice_4.mp3", false},
-        {"Sound/SFX_NPCVoice_5.mp3", false},     {"Sound/SFX_NPCVoice_6.mp3", false},
-        {"Sound/SFX_OpenGate.mp3", false},       {"Sound/SFX_PlayerDeath.mp3", false},
-        {"Sound/SFX_PlayerHealing.mp3", false},  {"Sound/SFX_PlayerHurt.mp3", false},
-        {"Sound/SFX_PotBreaking.mp3", false},    {"Sound/SFX_PowerUp.mp3", false},
-        {"Sound/SFX_PressButton.mp3", false},    {"Sound/SFX_EnemyBlob.mp3", true},
-        {"Sound/SFX_EnemyHands.mp3", true},      {"Sound/SFX_Enemy_Boss.mp3", true},
-        {"Sound/SFX_PlayerFootstep.mp3", true},  {"video/VID_Intro_Sound.mp3", false},
-        {"video/VID_Outro_Sound.mp3", false},
+        {"Sound/Embercrest_1.mp3", true}, {"Sound/Embercrest_2.mp3", true}, {"Sound/Embercrest_3.mp3", true},
+        {"Sound/Embercrest_main.mp3", true}, {"Sound/Embercrest_chase.mp3", true}, {"Sound/SFX_IntroFORGE.mp3", false},
+        {"Sound/SFX_IntroVT58.mp3", false}, {"Sound/SFX_MenuSelect.mp3", false}, {"Sound/SFX_Breakablewall.mp3", false},
+        {"Sound/SFX_Checkpoint.mp3", false}, {"Sound/SFX_Dash.mp3", false}, {"Sound/SFX_DoubleJump.mp3", false},
+        {"Sound/SFX_EnemyDeath.mp3", false}, {"Sound/SFX_Exit.mp3", false}, {"Sound/SFX_Jump.mp3", false},
+        {"Sound/SFX_Landing.mp3", false}, {"Sound/SFX_NPCVoice_1.mp3", false}, {"Sound/SFX_NPCVoice_2.mp3", false},
+        {"Sound/SFX_NPCVoice_3.mp3", false}, {"Sound/SFX_NPCVoice_4.mp3", false}, {"Sound/SFX_NPCVoice_5.mp3", false},
+        {"Sound/SFX_NPCVoice_6.mp3", false}, {"Sound/SFX_OpenGate.mp3", false}, {"Sound/SFX_PlayerDeath.mp3", false},
+        {"Sound/SFX_PlayerHealing.mp3", false}, {"Sound/SFX_PlayerHurt.mp3", false}, {"Sound/SFX_PotBreaking.mp3", false},
+        {"Sound/SFX_PowerUp.mp3", false}, {"Sound/SFX_PressButton.mp3", false}, {"Sound/SFX_EnemyBlob.mp3", true},
+        {"Sound/SFX_EnemyHands.mp3", true}, {"Sound/SFX_Enemy_Boss.mp3", true}, {"Sound/SFX_PlayerFootstep.mp3", true},
+        {"video/VID_Intro_Sound.mp3", false}, {"video/VID_Outro_Sound.mp3", false},
     }};
 
     constexpr size_t kMainTheme = 3;
@@ -54,10 +53,7 @@ namespace
     class SoundBank : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            TestSupport::LoadGameSoundBank();
-        }
+        static void SetUpTestSuite() { TestSupport::LoadGameSoundBank(); }
 
         void SetUp() override
         {
@@ -73,19 +69,14 @@ namespace
 
         static std::string PathOf(size_t aClip) { return Kiln::Settings::ResolveAssetPath(kClips[aClip].first); }
         static uint32_t SampleOf(size_t aClip) { return Kiln::AudioOut::GetInstance()->FindSample(PathOf(aClip)); }
-        static std::vector<uint32_t> ChannelsOf(size_t aClip)
-        {
-            return Kiln::AudioOut::GetInstance()->GetChannels(static_cast<int32_t>(SampleOf(aClip)));
-        }
+        static std::vector<uint32_t> ChannelsOf(size_t aClip) { return Kiln::AudioOut::GetInstance()->GetChannels(static_cast<int32_t>(SampleOf(aClip))); }
 
         // Volume of the clip's newest channel; nothing when it has none.
         static std::optional<float> VolumeOf(size_t aClip)
         {
             const std::vector<uint32_t> channels = ChannelsOf(aClip);
             float volume = -1.0f;
-            if (channels.empty() || !S::ChannelGetAttribute(channels.back(), S::ATTRIB_VOL, &volume))
-                return std::nullopt;
-            return volume;
+            return !channels.empty() && S::ChannelGetAttribute(channels.back(), S::ATTRIB_VOL, &volume) ? std::optional(volume) : std::nullopt;
         }
 
         // Clip index -> number of channels, for every clip that has any.
@@ -93,11 +84,8 @@ namespace
         {
             std::map<size_t, size_t> playing;
             for (size_t i = 0; i < kClips.size(); ++i)
-            {
-                const size_t n = ChannelsOf(i).size();
-                if (n)
+                if (const size_t n = ChannelsOf(i).size())
                     playing[i] = n;
-            }
             return playing;
         }
 
@@ -116,8 +104,38 @@ namespace
     };
 }
 
-TEST_F(SoundBank, InitLoadedEveryClipWithItsLoopFlag)
+TEST_F(SoundBank, EachRunLoadsItsOwnClipsWithTheirLoopFlagsAndAnUnreadableFolderIsOneLine)
 {
+    // Runs, each ending as a run does with its sound output: two over a game tree whose Sound
+    // folder is a link to itself (the folder is named once, none of its sounds), then one over
+    // the shipped tree. Each run plays its own clips: the cutscene soundtracks, on request.
+    KilnTest::UniqueTempFolder game("soundbank");
+    const fs::path bin = Plat::Runtime::ExecutableDirectory();
+    fs::create_directory_symlink("Sound", game / "Sound");
+    fs::create_directory_symlink(bin / "assets/game/video", game / "video");
+    const std::string settings = "sound_" + game.GetPath().filename().string() + ".json";
+    std::ofstream(bin / "settings" / settings) << R"({"assets_path": {"engine": ")" << (bin / "assets/engine").string()
+                                               << R"(", "game": ")" << game.GetPath().string() << R"(", "cooked": ")"
+                                               << (bin / "assets/cooked").string() << "\"}}";
+    const std::string folderLine = "Sound folder \"" + (game / "Sound").string() + "\" cannot be read: it is a symbolic link loop; its sounds stay silent\n";
+    for (const auto& [file, expected] : {std::pair{settings, folderLine}, {settings, ""}, {"Game.json", ""}})
+    {
+        delete Kiln::AudioOut::GetInstance();
+        ASSERT_TRUE(Kiln::LoadSettings(file));
+        testing::internal::CaptureStderr();
+        Sound::GetInstance().Init();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        S::Pause();
+        Sound::GetInstance().PlayIntroVideoSound();
+        EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{33, 1}}));
+        Sound::GetInstance().StopIntroVideoSound();
+        Sound::GetInstance().PlayOutroVideoSound();
+        EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{34, 1}}));
+        EXPECT_EQ(VolumeOf(34), 0.5f);
+        Sound::GetInstance().StopOutroVideoSound();
+        EXPECT_TRUE(Playing().empty());
+    }
+    fs::remove(bin / "settings" / settings);
     for (size_t i = 0; i < kClips.size(); ++i)
     {
         ASSERT_FALSE(PathOf(i).empty()) << kClips[i].first << " is not in the asset tree";
@@ -139,22 +157,11 @@ TEST_F(SoundBank, TheSoundsAreDistinctAudibleAndAsLongAsTheyShouldBe)
     {
         const S::DecodeResult decoded = S::DecodeFile(PathOf(i), 44100);
         ASSERT_EQ(decoded.error, S::OK) << kClips[i].first;
+        // Music 4 to 8.1 s, effects up to 2.05 s, the cutscene soundtracks as long as their
+        // films (38 s and 85 s); every clip audible: peaks above about -20 dBFS.
         const double seconds = decoded.FrameCount() / 44100.0;
-        if (i >= 33)
-        {
-            // The cutscene soundtracks last as long as their films: 38 s and 85 s.
-            EXPECT_NEAR(seconds, i == 33 ? 38.0 : 85.0, 0.1) << kClips[i].first;
-            EXPECT_TRUE(seen.insert(decoded.samples).second) << kClips[i].first << " sounds like another clip";
-            EXPECT_GT(TestSupport::PeakOf(decoded.samples), 3300) << kClips[i].first;
-            continue;
-        }
-        const bool music = i <= 4;
-        EXPECT_LE(seconds, music ? 8.1 : 2.05) << kClips[i].first;
-        if (music)
-        {
-            EXPECT_GE(seconds, 4.0) << kClips[i].first;
-        }
-        // Audible: peaks above about -20 dBFS (the cutscene tracks are mixed quieter).
+        EXPECT_GE(seconds, i <= 4 ? 4.0 : i == 33 ? 37.9 : i == 34 ? 84.9 : 0.0) << kClips[i].first;
+        EXPECT_LE(seconds, i <= 4 ? 8.1 : i == 33 ? 38.1 : i == 34 ? 85.1 : 2.05) << kClips[i].first;
         EXPECT_GT(TestSupport::PeakOf(decoded.samples), 3300) << kClips[i].first;
         EXPECT_TRUE(seen.insert(decoded.samples).second) << kClips[i].first << " sounds like another clip";
     }
@@ -220,25 +227,18 @@ TEST_F(SoundBank, EachMessagePlaysItsClipsAndTheFootstepsLoopUntilStopped)
 
 TEST_F(SoundBank, NpcVoicesCycleThroughTheSix)
 {
-    std::vector<size_t> voices;
-    for (int talk = 0; talk < 7; ++talk)
+    // Seven talks: each plays one voice of 16 to 21, the next one round, back to the first.
+    size_t first = 0;
+    for (size_t talk = 0; talk < 7; ++talk)
     {
         StopEverything();
         Send(MessageType::NpcTalk);
         const std::map<size_t, size_t> playing = Playing();
         ASSERT_EQ(playing.size(), 1u);
-        voices.push_back(playing.begin()->first);
+        first = talk == 0 ? playing.begin()->first : first;
+        EXPECT_GE(playing.begin()->first, 16u);
+        EXPECT_EQ(playing.begin()->first, 16 + (first - 16 + talk) % 6) << talk;
     }
-    for (size_t i = 0; i < voices.size(); ++i)
-    {
-        EXPECT_GE(voices[i], 16u);
-        EXPECT_LE(voices[i], 21u);
-        if (i > 0)
-        {
-            EXPECT_EQ(voices[i], 16 + (voices[i - 1] - 16 + 1) % 6);
-        }
-    }
-    EXPECT_EQ(voices[6], voices[0]);
 }
 
 TEST_F(SoundBank, LevelMusicPicksTheTrackByTheExactLevelPathAndTheChaseReplacesIt)
@@ -349,19 +349,6 @@ TEST_F(SoundBank, EnemyLoopsFollowTheDistanceToTheNearestEnemy)
     bank.UpdateEnemyVolumes(none, none, 9000000.0f);
     EXPECT_EQ(VolumeOf(kBlob), 0.0f) << "no such enemy";
     EXPECT_EQ(VolumeOf(kHands), 0.0f) << "beyond 1700 units";
-}
-
-TEST_F(SoundBank, CutsceneSoundtracksPlayAndStopOnRequest)
-{
-    Sound& bank = Sound::GetInstance();
-    bank.PlayIntroVideoSound();
-    EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{33, 1}}));
-    bank.StopIntroVideoSound();
-    bank.PlayOutroVideoSound();
-    EXPECT_EQ(Playing(), (std::map<size_t, size_t>{{34, 1}}));
-    EXPECT_EQ(VolumeOf(34), 0.5f);
-    bank.StopOutroVideoSound();
-    EXPECT_TRUE(Playing().empty());
 }
 
 TEST(SoundMath, InverseLerp)

@@ -4,6 +4,7 @@
 
 #include "forge/settings/Settings.h"
 
+#include "Platform/soundlib/Decoder.h"
 #include "Platform/soundlib/Encoder.h"
 #include "Platform/soundlib/SoundLib.h"
 
@@ -13,11 +14,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <thread>
 
 namespace TestSupport
 {
@@ -25,11 +28,7 @@ namespace TestSupport
     {
         // The asset roots again each time: a started engine's teardown resets them.
         Kiln::LoadSettings("Game.json");
-        static const bool loaded = [] {
-            Sound::GetInstance().Init();
-            return true;
-        }();
-        (void)loaded;
+        [[maybe_unused]] static const bool loaded = (Sound::GetInstance().Init(), true);
     }
 
     std::filesystem::path MakeScratchFolder(const std::string& aName)
@@ -125,5 +124,34 @@ namespace TestSupport
         for (size_t i = aBegin; i < std::min(anEnd, someSamples.size()); ++i)
             peak = std::max(peak, std::abs(static_cast<int>(someSamples[i])));
         return peak;
+    }
+
+    namespace
+    {
+        std::filesystem::path theProbe;
+
+        Plat::Sound::DecodeResult HoldJump(const std::string& aPath, uint32_t aRate)
+        {
+            namespace S = Plat::Sound;
+            if (std::filesystem::path(aPath).filename() != "SFX_Jump.mp3")
+                return S::DecodeFile(aPath, aRate);
+            S::DecodeResult refused;
+            for (S::HSAMPLE probe; (probe = S::SampleLoad(0, theProbe.c_str(), 0, 0, 1, 0)) != 0;)
+            {
+                S::SampleFree(probe);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            refused.error = S::ErrorGetCode();
+            return refused;
+        }
+    }
+
+    void HoldJumpUntilDecodingStops(bool aHold)
+    {
+        if (!theProbe.empty())
+            std::filesystem::remove_all(theProbe.parent_path());
+        theProbe = aHold ? MakeScratchFolder("hold") / "probe.mp3" : std::filesystem::path();
+        EXPECT_TRUE(!aHold || WriteClip(theProbe, MakeTone(440, 0.05, 1000)));
+        Plat::Sound::SetDecodeFunction(aHold ? &HoldJump : nullptr);
     }
 }

@@ -42,4 +42,9 @@ namespace TestSupport
 
     // Largest absolute sample value.
     int PeakOf(const std::vector<int16_t>& someSamples, size_t aBegin = 0, size_t anEnd = SIZE_MAX);
+
+    // With aHold, the sound library holds the Jump effect's decoding, as a file that never
+    // ends would, until it is told to stop decoding: that decode then fails with ERROR_ENDED
+    // (it asks by loading a small clip until the load is refused). Other files decode as ever.
+    void HoldJumpUntilDecodingStops(bool aHold);
 }

@@ -8,8 +8,11 @@ extern "C"
 #include <libavutil/opt.h>
 }
 
-#include <cstdlib>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace VideoTest
@@ -295,6 +298,37 @@ namespace VideoTest
         if (av_write_trailer(writer.format) < 0)
             return fail("cannot finish the file");
         return true;
+    }
+
+    bool WriteDamagedFilm(const std::filesystem::path& aFilm, const std::string& aDamage, const std::filesystem::path& aTo)
+    {
+        std::ifstream in(aFilm, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        if (aDamage == "frames")
+        {
+            std::uint32_t noise = 1;
+            for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3000 && i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>((noise = noise * 1103515245u + 12345u) >> 16);
+        }
+        else
+        {
+            // The index follows the pictures: the last match is the box, not picture data.
+            const std::size_t type = bytes.rfind(aDamage);
+            if (type == std::string::npos || type < 4)
+                return false;
+            std::uint32_t size = 0;
+            for (std::size_t i = type - 4; i < type; ++i)
+                size = size << 8 | static_cast<std::uint8_t>(bytes[i]);
+            if (size < 8 || type - 4 + size > bytes.size())
+                return false;
+            if (aDamage == "moov")
+                bytes.resize(type - 4 + size / 2);
+            else
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(type + 4), bytes.begin() + static_cast<std::ptrdiff_t>(type - 4 + size), '\0');
+        }
+        std::ofstream out(aTo, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return out.good();
     }
 
     int ReadFrameNumber(const std::uint8_t* someRgba, std::uint32_t aPitch, int aWidth, int aHeight)

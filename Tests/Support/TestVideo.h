@@ -36,6 +36,12 @@ namespace VideoTest
     // Returns false (with the reason in aError) when the file could not be made.
     bool WriteTestVideo(const std::filesystem::path& aPath, const TestVideoSpec& aSpec, std::string* aError = nullptr);
 
+    // Writes to aTo a copy of aFilm (an MP4) damaged as a broken download or a slip of a
+    // content author might: "avcC" with the payload of its box zeroed, "moov" cut in the middle
+    // of that box, or "frames": noise over 3000 bytes in the middle of the file. False when
+    // the film has no such box.
+    bool WriteDamagedFilm(const std::filesystem::path& aFilm, const std::string& aDamage, const std::filesystem::path& aTo);
+
     // The frame number the bars of an RGBA picture show (rows aPitch bytes apart), or -1 when
     // a bar is neither clearly black nor clearly white.
     int ReadFrameNumber(const std::uint8_t* someRgba, std::uint32_t aPitch, int aWidth, int aHeight);

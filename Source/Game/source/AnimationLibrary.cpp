@@ -8,6 +8,7 @@
 #include "forge/texture/TextureManager.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -66,6 +67,8 @@ void AnimationLibrary::LoadController(const std::string& aPath)
     {
         SceneLoader loader(aPath.c_str());
         records = loader.LoadAll();
+        if (loader.FolderIsUnreadable())
+            std::fprintf(stderr, "Animation controller folder %s; it has no animations\n", loader.FindFolderProblem().c_str());
     }
 
     std::vector<const CustomSceneObject*> blocks;

@@ -6,7 +6,6 @@
 #include "SpriteRecord.h"
 
 #include "forge/engine/Engine.h"
-#include "forge/settings/Settings.h"
 #include "forge/video/Video.h"
 
 struct Cutscene::Layout
@@ -28,17 +27,17 @@ Cutscene::~Cutscene() = default;
 
 void Cutscene::InitIntro()
 {
-    Init("video/VID_Intro.mp4", Layout{IntroSeconds, {0.0f, 0.5f}, {0.0f, 0.5f}, 0.5f});
-    Sound::GetInstance().PlayIntroVideoSound();
+    if (Init("video/VID_Intro.mp4", Layout{IntroSeconds, {0.0f, 0.5f}, {0.0f, 0.5f}, 0.5f}))
+        Sound::GetInstance().PlayIntroVideoSound();
 }
 
 void Cutscene::InitOutro()
 {
-    Init("video/VID_Outro.mp4", Layout{OutroSeconds, {0.0f, 1.0f}, {0.0f, 0.0f}, 0.0f});
-    Sound::GetInstance().PlayOutroVideoSound();
+    if (Init("video/VID_Outro.mp4", Layout{OutroSeconds, {0.0f, 1.0f}, {0.0f, 0.0f}, 0.0f}))
+        Sound::GetInstance().PlayOutroVideoSound();
 }
 
-void Cutscene::Init(const char* aVideoPath, const Layout& aLayout)
+bool Cutscene::Init(const char* aVideoPath, const Layout& aLayout)
 {
     Kiln::Engine* engine = Kiln::Engine::GetInstance();
     const Kiln::Vector2<uint32_t> renderSize = engine ? engine->GetRenderSize() : Kiln::Vector2<uint32_t>{0, 0};
@@ -46,26 +45,25 @@ void Cutscene::Init(const char* aVideoPath, const Layout& aLayout)
     const float h = static_cast<float>(renderSize.y);
 
     myVideo = std::make_shared<Kiln::Video>();
-    const std::string path = Kiln::Settings::ResolveAssetPath(aVideoPath);
     myFrameInstance = Kiln::Sprite2DInstanceData{};
     myFrameInstance.myPosition = {aLayout.position.x * w, aLayout.position.y * h};
     myFrameInstance.myPivot = aLayout.pivot;
-    if (myVideo->Init(path.c_str(), false))
-    {
-        const float vw = static_cast<float>(myVideo->GetWidth());
-        const float vh = static_cast<float>(myVideo->GetHeight());
-        const float drawnHeight = aLayout.heightOfWidth > 0.0f ? w * aLayout.heightOfWidth : h;
-        myFrameInstance.mySize = {w / vw * static_cast<float>(myVideo->GetTextureWidth()),
-                                  drawnHeight / vh * static_cast<float>(myVideo->GetTextureHeight())};
-        myFrameSharedData.myTextures[0] = myVideo->GetTexture();
-    }
-    else
-    {
-        // Nothing to show: the countdown still runs and ends the cutscene as usual.
-        myFrameInstance.myIsHidden = true;
-    }
-    myVideo->Play(false);
     myCountdown = aLayout.countdown;
+    if (!myVideo->InitAsset(aVideoPath, false))
+    {
+        // A film that cannot be played (its line says why) is skipped, soundtrack and all.
+        myFrameInstance.myIsHidden = true;
+        myCountdown = 0.0f;
+        return false;
+    }
+    const float vw = static_cast<float>(myVideo->GetWidth());
+    const float vh = static_cast<float>(myVideo->GetHeight());
+    const float drawnHeight = aLayout.heightOfWidth > 0.0f ? w * aLayout.heightOfWidth : h;
+    myFrameInstance.mySize = {w / vw * static_cast<float>(myVideo->GetTextureWidth()),
+                              drawnHeight / vh * static_cast<float>(myVideo->GetTextureHeight())};
+    myFrameSharedData.myTextures[0] = myVideo->GetTexture();
+    myVideo->Play(false);
+    return true;
 }
 
 void Cutscene::Update(float aDeltaTime)

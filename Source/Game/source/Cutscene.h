@@ -22,7 +22,8 @@ public:
     Cutscene(const Cutscene&) = delete;
     Cutscene& operator=(const Cutscene&) = delete;
 
-    // Open the video, start it and its soundtrack, and set the countdown (38 s / 85 s).
+    // Open the video, start it and its soundtrack, and set the countdown (38 s / 85 s). A
+    // film that cannot be played is skipped like a Pause: no soundtrack, ended at the next update.
     void InitIntro();
     void InitOutro();
 
@@ -43,7 +44,7 @@ public:
 
 private:
     struct Layout;
-    void Init(const char* aVideoPath, const Layout& aLayout);
+    bool Init(const char* aVideoPath, const Layout& aLayout);
     void Update(float aDeltaTime);
     bool Skip(const InputEvent& anEvent);
 

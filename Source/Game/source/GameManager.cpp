@@ -167,7 +167,9 @@ void GameManager::Run()
         }
     }
     // A run that ends during the splash screen still loads what start-up would have: the
-    // same messages, and bad content is still refused.
+    // same messages, and bad content is still refused. Only the sounds still decoding are
+    // cut short, so that a quit is answered at once.
+    Sound::GetInstance().StopDecoding();
     FinishStartup();
 }
 

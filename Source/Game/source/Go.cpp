@@ -125,11 +125,16 @@ void Go(const char* aScenePath)
     gInputManager = &*inputManager;
 
     // The clips decode from here on; the game manager loads them behind the splash screen.
-    // A run that ends before that waits for the decoding before the sound output goes.
+    // A run that ends before that stops the decoding and waits for it before the sound
+    // output goes.
     Sound::GetInstance().BeginInit();
     struct DecodingGuard
     {
-        ~DecodingGuard() { Sound::GetInstance().WaitForDecoding(); }
+        ~DecodingGuard()
+        {
+            Sound::GetInstance().StopDecoding();
+            Sound::GetInstance().WaitForDecoding();
+        }
     } decoding;
     engine->SetClearColor(Kiln::Color(0.0f, 0.0f, 0.0f, 0.0f));
     ParticleRegistry::GetInstance();

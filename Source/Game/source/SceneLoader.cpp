@@ -126,7 +126,9 @@ void SceneLoader::BeginLoad()
 
     // A folder that is missing, or that is there but cannot be listed, loads empty;
     // FindFolderProblem says which.
-    if (Plat::Runtime::FolderProblem(SceneFolder()).empty())
+    const std::string problem = Plat::Runtime::FolderProblem(SceneFolder());
+    myFolderUnreadable = !problem.empty() && problem != "does not exist";
+    if (problem.empty())
         Kiln::LoadScene(myScenePath.c_str(), myScene);
     else
         myScene.myObjects.clear();

@@ -66,6 +66,9 @@ public:
     // not a folder", "cannot be read: ..."); empty when it reads. Such a scene loads empty;
     // the caller decides whether the game can go on without it.
     std::string FindFolderProblem() const;
+    // The folder is there but cannot be read (at the last BeginLoad). No other reader names
+    // a scene's folder: its caller does, by FindFolderProblem, if the game can go on.
+    bool FolderIsUnreadable() const { return myFolderUnreadable; }
 
     int32_t GetState() const { return myState; }
     const std::string& GetScenePath() const { return myScenePath; }
@@ -84,6 +87,7 @@ private:
     std::deque<std::shared_ptr<Kiln::SceneObject>> myQueue;
     std::string myScenePath;
     int32_t myState = STATE_IDLE;
+    bool myFolderUnreadable = false;
     // Reused by every conversion.
     std::vector<Kiln::PropertyDefinition> myMergedProperties;
     // Model files left out, each said once; the lines not yet said.

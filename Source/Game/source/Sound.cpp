@@ -12,10 +12,14 @@
 #include "Platform/soundlib/SoundLib.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Platform/runtime/ContentFile.h"
+#include "Platform/runtime/Paths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,19 @@ namespace
     {
         return std::isnan(aValue) ? 0.0f : std::clamp(aValue, 0.0f, 1.0f);
     }
+
+    // One line for a clip that did not load; when its folder is at fault, one line for the
+    // folder instead, unless another reader has named it already.
+    void ReportUnloaded(const ClipRow& aRow)
+    {
+        const std::filesystem::path folder =
+            Plat::Runtime::ResolveCase(Kiln::Settings::GameAssetsPath() / aRow.path).parent_path();
+        const std::string problem = Plat::Runtime::FolderProblem(folder);
+        if (problem.empty())
+            std::fprintf(stderr, "Sound \"%s\" is not found or cannot be read; it stays silent\n", aRow.path);
+        else if (Plat::Runtime::FirstReportOfFolder(folder))
+            std::fprintf(stderr, "Sound folder \"%s\" %s; its sounds stay silent\n", folder.c_str(), problem.c_str());
+    }
 }
 
 Sound& Sound::GetInstance()
@@ -148,6 +165,13 @@ void Sound::Init()
 
 void Sound::BeginInit()
 {
+    // Each run starts from nothing: an earlier run's clips were samples of its sound output,
+    // which ended with it.
+    WaitForDecoding();
+    myClips.clear();
+    myWaitingPlays.clear();
+    myMuted = false;
+    myNpcVoiceIndex = 0;
     myMusicVolume = 0.5f;
     mySfxVolume = 0.5f;
     myNearDistanceSquared = 40000.0f;
@@ -191,18 +215,28 @@ void Sound::WaitForDecoding()
         myPrefetch.join();
 }
 
+void Sound::StopDecoding()
+{
+    // Only while this bank decodes: the library refuses every later decode until its next Init.
+    if (myIsLoading && !myIsDecoded)
+        Plat::Sound::StopDecoding();
+}
+
 void Sound::FinishInit()
 {
     WaitForDecoding();
     if (!myIsLoading)
         return;
     const Kiln::AudioOut& output = Kiln::AudioOut::GetOrCreateInstance();
-    for (const ClipRow& row : kClips)
+    for (size_t i = 0; i < std::size(kClips); ++i)
     {
+        const ClipRow& row = kClips[i];
         auto clip = std::make_unique<Kiln::AudioClip>();
         clip->Init(row.path, row.loops);
-        if (clip->GetSample() == -1 && output.IsInitialised())
-            std::fprintf(stderr, "Sound \"%s\" is not found or cannot be read; it stays silent\n", row.path);
+        // A decode that a quit ended is no fault of the file; a file not found is one.
+        const bool ended = Plat::Sound::ErrorGetCode() == Plat::Sound::ERROR_ENDED && !myPrefetchPaths[i].empty();
+        if (clip->GetSample() == -1 && output.IsInitialised() && !ended)
+            ReportUnloaded(row);
         clip->SetVolume(row.group == Group::Music ? myMusicVolume : mySfxVolume);
         myClips.push_back(std::move(clip));
     }

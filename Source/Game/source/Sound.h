@@ -28,16 +28,18 @@ public:
 
     // Sets both volumes to 0.5 and loads the 35 clips.
     void Init();
-    // Init in two halves, for start-up: BeginInit sets the volumes, opens the sound output
-    // and starts decoding every clip on worker threads; FinishInit (waiting for the decoding
-    // if need be) loads the clips in their order with their messages. A clip asked to play
-    // in between starts when it is loaded.
+    // Init in two halves, for start-up: BeginInit starts the run from no clips, sets the
+    // volumes, opens the sound output and starts decoding every clip on worker threads;
+    // FinishInit (waiting for the decoding if need be) loads the clips in their order with
+    // their messages. A clip asked to play in between starts when it is loaded.
     void BeginInit();
     bool IsDecoded() const;
     void FinishInit();
     // The decoding threads are done when this returns; a run that ends before FinishInit
     // (bad content) waits here before the sound output goes away.
     void WaitForDecoding();
+    // For a quit: the clips still decoding end at once and load as silent, without a line.
+    void StopDecoding();
 
     float GetMusicVolume() const { return myMusicVolume; }
     float GetSfxVolume() const { return mySfxVolume; }

@@ -5,7 +5,6 @@
 #include "SpriteRecord.h"
 
 #include "forge/engine/Engine.h"
-#include "forge/settings/Settings.h"
 #include "forge/texture/TextureManager.h"
 #include "forge/video/Video.h"
 
@@ -32,10 +31,9 @@ void Splashscreen::Init()
     myLogoInstance.myColor = {1.0f, 1.0f, 1.0f, 1.0f};
 
     myVideo = std::make_shared<Kiln::Video>();
-    const std::string path = Kiln::Settings::ResolveAssetPath("video/VID_VT58.mp4");
     myFrameInstance.myPosition = {0.0f, h / 2.0f};
     myFrameInstance.myPivot = {0.0f, 0.25f};
-    if (myVideo->Init(path.c_str(), false))
+    if (myVideo->InitAsset(FILM_PATH, false))
     {
         const float vw = static_cast<float>(myVideo->GetWidth());
         const float vh = static_cast<float>(myVideo->GetHeight());
@@ -45,7 +43,8 @@ void Splashscreen::Init()
     }
     else
     {
-        // Nothing to show: the screen stays dark while the clocks run as usual.
+        // Nothing to show (the film named why in its line): the screen stays dark while the
+        // clocks run as usual.
         myFrameInstance.myIsHidden = true;
     }
 

@@ -22,6 +22,7 @@ public:
     Splashscreen& operator=(const Splashscreen&) = delete;
 
     static constexpr const char* LOGO_PATH = "sprites/Splashscreen/S_UI_KILNlogo.dds";
+    static constexpr const char* FILM_PATH = "video/VID_VT58.mp4";
 
     // Loads the logo and opens the video, laid out for the engine's render size.
     void Init();

@@ -5,12 +5,14 @@
 #include "forge/properties/JsonReading.h"
 #include "forge/texture/TextureManager.h"
 
+#include "Platform/runtime/ContentFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -57,13 +59,15 @@ std::vector<std::string> StartupLoader::ListSceneTextures(const std::filesystem:
     std::error_code error;
     for (std::filesystem::directory_iterator entry(aFolder, error), end; !error && entry != end; entry.increment(error))
     {
-        if (entry->path().has_extension() || !entry->is_regular_file(error))
+        // Through the content reader, which refuses a FIFO or a device rather than wait on it,
+        // and the JSON reader the steps use, whose depth limit keeps the walk below off the end
+        // of this thread's stack. A file either refuses is refused again by its step.
+        std::string text;
+        if (entry->path().has_extension() || !Plat::Runtime::ReadContentFile(entry->path(), text))
             continue;
-        // Through the reader the steps use, whose depth limit keeps the walk below off the
-        // end of this thread's stack. A file it refuses is refused again by its step.
         try
         {
-            std::ifstream file(entry->path(), std::ios::binary);
+            std::istringstream file(std::move(text));
             CollectTexturePaths(Kiln::impl::ParseJson(file), paths);
         }
         catch (const std::exception&)

@@ -5,6 +5,7 @@
 #include "Platform/fbx/IOSettings.h"
 #include "Platform/fbx/Scene.h"
 #include "Platform/fbx/SceneBuilder.h"
+#include "Platform/runtime/ContentFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -50,23 +51,20 @@ namespace Plat::Fbx
     bool Importer::ReadFile()
     {
         BufferPool* pool = GetManager() != nullptr ? &GetManager()->GetBufferPool() : nullptr;
-        std::FILE* file = std::fopen(myPath.c_str(), "rb");
+        // Only a regular file: a FIFO would wait for a writer, a device never ends.
+        std::string problem;
+        std::FILE* file = Runtime::OpenContentStream(myPath, &problem);
         if (file == nullptr)
         {
-            myStatus.SetCode(Status::Code::FileNotFound, "cannot open '" + myPath + "'");
+            if (problem == "does not exist")
+                myStatus.SetCode(Status::Code::FileNotFound, "cannot open '" + myPath + "'");
+            else
+                myStatus.SetCode(Status::Code::FileCorrupted, Runtime::DescribeContentProblem("'" + myPath + "'", problem));
             return false;
         }
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
-        // A folder opens, but its "size" is no size to allocate.
-        std::error_code error;
-        if (std::filesystem::is_directory(myPath, error))
-        {
-            myStatus.SetCode(Status::Code::FileCorrupted, "cannot read '" + myPath + "'");
-            return false;
-        }
         // One read of the whole file when its size is known, straight into the array (no
         // stream buffer); streams without a size are copied as they come.
-        std::setvbuf(file, nullptr, _IONBF, 0);
         std::vector<char> bytes;
         long size = -1;
         if (std::fseek(file, 0, SEEK_END) == 0)

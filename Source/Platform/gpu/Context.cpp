@@ -838,7 +838,9 @@ namespace Plat::Gpu
         }
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
-        glClearNamedFramebufferfv(s.clearFramebuffer, GL_COLOR, 0, aColor);
+        // Read by our code, so a race on the caller's colour is seen (the driver reads a local).
+        const GLfloat colour[4] = {aColor[0], aColor[1], aColor[2], aColor[3]};
+        glClearNamedFramebufferfv(s.clearFramebuffer, GL_COLOR, 0, colour);
         s.framebufferDirty = s.blendDirty = s.rasterizerDirty = true;
     }
 

@@ -4,6 +4,7 @@
 #include "Platform/gpu/Adapter.h"
 #include "Platform/gpu/Shaders.h"
 #include "Platform/gpu/Types.h"
+#include "Platform/runtime/LibraryAccess.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -13,11 +14,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_read_range(void* anAddress, unsigned long aSize);
-extern "C" void __tsan_write_range(void* anAddress, unsigned long aSize);
-#endif
 
 namespace Plat::Gpu
 {
@@ -64,21 +60,13 @@ namespace Plat::Gpu
         // What a GL call reads or writes of our memory, told to ThreadSanitizer (nothing in
         // other builds). The driver is not instrumented and its own calls are not watched,
         // so without this a GL call on one thread racing our code on another goes unseen.
-        inline void DriverReads([[maybe_unused]] const void* someData, [[maybe_unused]] size_t aSize)
-        {
-#if defined(__SANITIZE_THREAD__)
-            if (someData != nullptr && aSize != 0)
-                __tsan_read_range(const_cast<void*>(someData), aSize);
-#endif
-        }
-
-        inline void DriverWrites([[maybe_unused]] void* someData, [[maybe_unused]] size_t aSize)
-        {
-#if defined(__SANITIZE_THREAD__)
-            if (someData != nullptr && aSize != 0)
-                __tsan_write_range(someData, aSize);
-#endif
-        }
+        // Calls that touch only a few values during the call need none when those values
+        // are the call's own locals (queries, a clear colour or stencil value copied first,
+        // the shader source's copy) or values our code reads in the same call (the sampler
+        // description it keeps): a local is no other thread's, and a race on the rest is
+        // reported at our read.
+        inline void DriverReads(const void* someData, size_t aSize) { Plat::Runtime::LibraryReads(someData, aSize); }
+        inline void DriverWrites(void* someData, size_t aSize) { Plat::Runtime::LibraryWrites(someData, aSize); }
 
         // Prints "gpu: <call>: <rule>" to stderr and returns false.
         bool Fail(const char* aCall, const std::string& aRule);

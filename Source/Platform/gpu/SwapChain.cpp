@@ -177,11 +177,11 @@ namespace Plat::Gpu
 
     bool SwapChain::ReadPresentedImage(std::vector<uint8_t>& someBytes, uint32_t& aWidth, uint32_t& aHeight)
     {
-        someBytes.clear();
         aWidth = 0;
         aHeight = 0;
         if (!myState->MakeCurrent())
         {
+            someBytes.clear();
             return Fail("ReadPresentedImage", "the device's GL context cannot be made current");
         }
         int width = 0;
@@ -189,17 +189,20 @@ namespace Plat::Gpu
         SDL_GL_GetDrawableSize(myState->window, &width, &height);
         if (width <= 0 || height <= 0)
         {
+            someBytes.clear();
             return false;
         }
-        std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        // Straight into the caller's bytes, whose rows GL gives bottom first: flipped in place.
+        const size_t row = static_cast<size_t>(width) * 4;
+        someBytes.resize(row * static_cast<size_t>(height));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        const size_t row = static_cast<size_t>(width) * 4;
-        someBytes.resize(bottomUp.size());
-        for (int y = 0; y < height; ++y)
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, someBytes.data());
+        impl::DriverWrites(someBytes.data(), someBytes.size());
+        for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom)
         {
-            std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row, someBytes.data() + static_cast<size_t>(y) * row);
+            std::swap_ranges(someBytes.begin() + static_cast<ptrdiff_t>(top * row), someBytes.begin() + static_cast<ptrdiff_t>((top + 1) * row),
+                             someBytes.begin() + static_cast<ptrdiff_t>(bottom * row));
         }
         aWidth = static_cast<uint32_t>(width);
         aHeight = static_cast<uint32_t>(height);

@@ -1,9 +1,12 @@
 #include "Platform/image/DdsReader.h"
 
+#include "Platform/runtime/ContentFile.h"
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sys/stat.h>
 
 namespace Plat::Image
 {
@@ -283,57 +286,58 @@ namespace Plat::Image
         return true;
     }
 
-    // Opens aPath for reading from its start: false unless it is a regular file of at most
-    // aMaxBytes.
-    static bool OpenSized(const std::filesystem::path& aPath, uint64_t aMaxBytes, std::ifstream& aFile, size_t& aSize)
+    using FileCloser = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+    // Opens aPath for reading from its start: null unless it is a regular file of at most
+    // aMaxBytes. Never waits: a FIFO or a device is refused, not opened for reading.
+    static FileCloser OpenSized(const std::filesystem::path& aPath, uint64_t aMaxBytes, size_t& aSize)
     {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(aPath, error))
-            return false;
-        aFile.open(aPath, std::ios::binary | std::ios::ate);
-        if (!aFile)
-            return false;
-        const std::streamoff size = aFile.tellg();
-        if (size < 0 || uint64_t(size) > aMaxBytes)
-            return false;
-        aSize = size_t(size);
-        aFile.seekg(0);
-        return true;
+        FileCloser file(Plat::Runtime::OpenContentStream(aPath), &std::fclose);
+        struct stat info{};
+        if (!file || ::fstat(::fileno(file.get()), &info) != 0 || uint64_t(info.st_size) > aMaxBytes)
+            return FileCloser(nullptr, &std::fclose);
+        aSize = size_t(info.st_size);
+        return file;
+    }
+
+    static bool ReadExactly(std::FILE* aFile, void* someBytes, size_t aSize)
+    {
+        return aSize == 0 || std::fread(someBytes, 1, aSize, aFile) == aSize;
     }
 
     bool ReadFileBytes(const std::filesystem::path& aPath, std::vector<uint8_t>& anOut, uint64_t aMaxBytes)
     {
-        std::ifstream file;
         size_t size = 0;
-        if (!OpenSized(aPath, aMaxBytes, file, size))
+        const FileCloser file = OpenSized(aPath, aMaxBytes, size);
+        if (!file)
             return false;
         anOut.resize(size);
-        return size == 0 || file.read(reinterpret_cast<char*>(anOut.data()), std::streamsize(size));
+        return ReadExactly(file.get(), anOut.data(), size);
     }
 
     bool ReadFileBytes(const std::filesystem::path& aPath, FileBytes& anOut, uint64_t aMaxBytes)
     {
-        std::ifstream file;
         size_t size = 0;
-        if (!OpenSized(aPath, aMaxBytes, file, size))
+        const FileCloser file = OpenSized(aPath, aMaxBytes, size);
+        if (!file)
             return false;
         // Zeroing first would touch every page of a large texture once more before the read.
         anOut.data = std::make_unique_for_overwrite<uint8_t[]>(size);
         anOut.size = size;
-        return size == 0 || file.read(reinterpret_cast<char*>(anOut.data.get()), std::streamsize(size));
+        return ReadExactly(file.get(), anOut.data.get(), size);
     }
 
     bool ReadDdsFile(const std::filesystem::path& aPath, uint32_t someLoadFlags, ImageData& anOut, std::string* anError)
     {
-        std::ifstream file;
         size_t size = 0;
-        if (!OpenSized(aPath, uint64_t(1) << 32, file, size))
+        const FileCloser file = OpenSized(aPath, uint64_t(1) << 32, size);
+        if (!file)
             return Fail(anError, "cannot read file");
         // The headers first, then the pixels straight into the image: a large texture's
         // bytes are read once, not into one buffer and copied to another.
         std::array<uint8_t, 4 + theHeaderSize + theDx10HeaderSize> header{};
         const size_t headerBytes = std::min(size, header.size());
-        if (!file.read(reinterpret_cast<char*>(header.data()), std::streamsize(headerBytes)))
+        if (!ReadExactly(file.get(), header.data(), headerBytes))
             return Fail(anError, "cannot read file");
         ImageData image;
         size_t payloadOffset = 0;
@@ -341,8 +345,8 @@ namespace Plat::Image
         if (!ParseDdsHeader({header.data(), headerBytes}, size, someLoadFlags, image, payloadOffset, payloadSize, anError))
             return false;
         image.bytes.resize(payloadSize);
-        file.seekg(std::streamoff(payloadOffset));
-        if (payloadSize != 0 && !file.read(reinterpret_cast<char*>(image.bytes.data()), std::streamsize(payloadSize)))
+        if (payloadSize != 0 && (::fseeko(file.get(), off_t(payloadOffset), SEEK_SET) != 0 ||
+                                 !ReadExactly(file.get(), image.bytes.data(), payloadSize)))
             return Fail(anError, "cannot read file");
         anOut = std::move(image);
         return true;

@@ -83,6 +83,31 @@ namespace Plat::Runtime
         return fd;
     }
 
+    std::FILE* OpenContentStream(const fs::path& aPath, std::string* aProblem)
+    {
+        const int fd = OpenContentFile(aPath, aProblem);
+        if (fd < 0)
+            return nullptr;
+        std::FILE* stream = ::fdopen(fd, "rb");
+        if (stream == nullptr)
+        {
+            const int error = errno;
+            ::close(fd);
+            if (aProblem)
+                *aProblem = std::error_code(error, std::generic_category()).message();
+            return nullptr;
+        }
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+        return stream;
+    }
+
+    std::string DescribeContentProblem(std::string_view aSubject, std::string_view aProblem)
+    {
+        // The reasons of ours read on from their subject; the system's need a lead-in.
+        const bool followsSubject = aProblem.starts_with("is ") || aProblem.starts_with("does ");
+        return std::string(aSubject) + (followsSubject ? " " : " cannot be read: ") + std::string(aProblem);
+    }
+
     bool ReadContentFile(const fs::path& aPath, std::string& someBytes, std::string* aProblem, std::uint64_t aMaxBytes)
     {
         someBytes.clear();
@@ -108,7 +133,10 @@ namespace Plat::Runtime
                 if (someBytes.size() >= aMaxBytes)
                 {
                     char probe;
-                    const ssize_t more = ::read(fd, &probe, 1);
+                    ssize_t more = 0;
+                    while ((more = ::read(fd, &probe, 1)) < 0 && errno == EINTR)
+                    {
+                    }
                     if (more == 0)
                         break;
                     ::close(fd);
@@ -149,6 +177,9 @@ namespace Plat::Runtime
         fs::path key = fs::weakly_canonical(aFolder, ignored);
         if (key.empty())
             key = aFolder.lexically_normal();
+        // "x/." of a folder not there normalises to "x/": the same folder as "x".
+        if (!key.has_filename() && key.has_relative_path())
+            key = key.parent_path();
         const std::lock_guard guard(lock);
         return named.insert(key.string()).second;
     }

@@ -3,8 +3,10 @@
 // reader for ever, a device (/dev/zero) never ends, a socket or a folder is no file; each
 // is refused with a reason a line can name, and never waited on.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Plat::Runtime
 {
@@ -18,6 +20,14 @@ namespace Plat::Runtime
     // opened, the open never blocks; anything but a regular file is closed again. -1, and
     // the reason in aProblem (when given), otherwise.
     int OpenContentFile(const std::filesystem::path& aPath, std::string* aProblem = nullptr);
+
+    // OpenContentFile as an unbuffered stdio stream (a reader's own reads are its buffer);
+    // nullptr, and the reason in aProblem, otherwise.
+    std::FILE* OpenContentStream(const std::filesystem::path& aPath, std::string* aProblem = nullptr);
+
+    // aSubject followed by aProblem, as a line says it: "<subject> is a FIFO, not a file",
+    // "<subject> does not exist", "<subject> cannot be read: Permission denied".
+    std::string DescribeContentProblem(std::string_view aSubject, std::string_view aProblem);
 
     // Reads a whole regular file of at most aMaxBytes into someBytes; false and the reason
     // ("is larger than N bytes" for a bigger one) otherwise.

@@ -15,8 +15,12 @@ namespace Plat::Sound
 
     // Decodes the first audio stream of a file at aRate frames per second. A file that
     // cannot be opened, holds no audio, decodes with errors (damaged or cut short) or
-    // decodes to nothing is refused with its error code and no samples.
+    // decodes to nothing, or to more audio than its bytes can honestly carry, is refused
+    // with its error code and no samples; one stopped by StopDecoding with ERROR_ENDED.
     DecodeResult DecodeFile(const std::string& aPath, uint32_t aRate);
+
+    // Lets decodes run again after StopDecoding; Init calls it.
+    void ResumeDecoding();
 
     // What SampleLoad and SamplePrefetch decode with: DecodeFile, or what a test puts in its
     // place to fail in a way no file makes DecodeFile fail (by throwing). Null restores

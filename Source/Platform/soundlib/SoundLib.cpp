@@ -193,6 +193,7 @@ namespace Plat::Sound
             if (error != OK)
                 return Fail(error, 0, std::move(reason));
         }
+        ResumeDecoding();
         std::lock_guard guard(output.lock);
         output.initialised = true;
         return Succeed(1);

@@ -46,7 +46,7 @@ namespace Plat::Sound
     {
         OK = 0,
         ERROR_MEM = 1,          // out of memory or out of channel slots
-        ERROR_FILEOPEN = 2,     // the file could not be opened
+        ERROR_FILEOPEN = 2,     // the file could not be opened, or is no regular file (a folder, FIFO, device)
         ERROR_DRIVER = 3,       // no audio driver or the device failed to open
         ERROR_HANDLE = 5,       // invalid or stale handle
         ERROR_POSITION = 7,     // position outside the data
@@ -59,6 +59,7 @@ namespace Plat::Sound
         ERROR_NOTAVAIL = 37,    // the request is not supported
         ERROR_FILEFORM = 41,    // not a file this library can decode
         ERROR_CODEC = 44,       // the audio data is damaged or cannot be decoded
+        ERROR_ENDED = 45,       // the decode was stopped by StopDecoding before the file's end
         ERROR_UNKNOWN = -1,
     };
 
@@ -94,6 +95,9 @@ namespace Plat::Sound
     // done; a later SampleLoad of the same name takes that result instead of decoding
     // again. Free drops what was not taken. FALSE before Init.
     BOOL SamplePrefetch(const char* const* files, DWORD count);
+    // Ends every decode under way between two packets (a blocked read too), and refuses every
+    // decode begun after it, with ERROR_ENDED, until the next Init. For a quit that must not wait.
+    void StopDecoding();
     BOOL SampleFree(HSAMPLE sample);
     BOOL SampleGetInfo(HSAMPLE sample, SampleInfo* info);
     // A new stopped channel at position 0, or when all are busy and onlyNew is FALSE

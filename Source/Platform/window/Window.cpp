@@ -1,6 +1,7 @@
 #include "Platform/window/Window.h"
 
 #include "Platform/gpu/WindowSetup.h"
+#include "Platform/runtime/ContentFile.h"
 #include "Platform/runtime/Paths.h"
 #include "Platform/window/MessageQueue.h"
 #include "Platform/window/impl/NativeWindow.h"
@@ -41,7 +42,12 @@ namespace Plat::Window
                 return;
             const std::filesystem::path file =
                 Runtime::ExecutableDirectory() / "resources" / (std::to_string(anIconResource) + ".bmp");
-            SDL_Surface* loaded = SDL_LoadBMP(file.string().c_str());
+            // Read by us, not SDL, so that only a regular file is read: a FIFO would wait for a
+            // writer, a device never ends. An icon is small; a larger file is no icon.
+            std::string bytes;
+            if (!Runtime::ReadContentFile(file, bytes, nullptr, 64u << 20))
+                return;
+            SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
             if (loaded == nullptr)
                 return;
             SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -4,9 +4,12 @@
 #include "Platform/soundlib/Decoder.h"
 #include "Platform/soundlib/SoundLib.h"
 #include "Support/SoundFixtures.h"
+#include "Support/TestVideo.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -43,10 +46,7 @@ namespace
             return path.string();
         }
 
-        static std::vector<int16_t> Decoded(const std::string& aPath)
-        {
-            return S::DecodeFile(aPath, 44100).samples;
-        }
+        static std::vector<int16_t> Decoded(const std::string& aPath) { return S::DecodeFile(aPath, 44100).samples; }
 
         static float VolumeOf(uint32_t aChannel)
         {
@@ -59,7 +59,7 @@ namespace
     };
 }
 
-TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInit)
+TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInitAndClipsOfItsPathAgainOrOfNoSoundStaySilent)
 {
     const std::string path = MakeClip("tone.mp3", 440, 0.3);
     Kiln::AudioClip clip;
@@ -74,52 +74,20 @@ TEST_F(AudioOutTest, AClipPlaysItsFileAtTheVolumeSetBeforeInit)
     const std::vector<int16_t> data = Decoded(path);
     const std::vector<int16_t> out = Mix(static_cast<uint32_t>(data.size() / 2));
     EXPECT_EQ(out, Scaled(data, 0.25f));
-}
 
-TEST_F(AudioOutTest, OnceTheOutputIsDeletedAClipsCallsOpenNoNewOneAndPlayNothing)
-{
-    const std::string path = MakeClip("late.mp3", 440, 0.3);
-    Kiln::AudioClip clip;
-    clip.Init(path.c_str(), true);
-    ASSERT_TRUE(clip.Play());
-    delete Kiln::AudioOut::GetInstance();
-
-    // As at the end of a run: whatever still holds a clip reaches nothing.
-    EXPECT_FALSE(clip.Play());
-    clip.SetVolume(0.5f);
-    clip.Stop(false);
-    clip.Stop(true);
-    EXPECT_EQ(Kiln::AudioOut::GetInstance(), nullptr);
-    int16_t frames[64]{};
-    EXPECT_FALSE(S::MixInto(frames, 32)) << "the sound library was opened again";
-    EXPECT_EQ(clip.GetVolume(), 0.5f);
-}
-
-TEST_F(AudioOutTest, LoadingAPathTwiceIsReportedAndTheSecondClipStaysSilent)
-{
-    const std::string path = MakeClip("twice.mp3", 440, 0.2);
-    Kiln::AudioClip first;
     Kiln::AudioClip second;
-    first.Init(path.c_str(), false);
     testing::internal::CaptureStderr();
     second.Init(path.c_str(), false);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, "Audio error: " + path + " already loaded\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Audio error: " + path + " already loaded\n");
     EXPECT_EQ(second.GetSample(), 0);
     EXPECT_FALSE(second.Play());
     EXPECT_EQ(second.GetChannel(), 0u);
     EXPECT_FALSE(Kiln::AudioOut::GetInstance()->Stop(0, true));
-    EXPECT_TRUE(first.Play());
-}
+    EXPECT_TRUE(clip.Play());
 
-TEST_F(AudioOutTest, UnreadableFilesLeaveTheClipUnloadedSilently)
-{
     WriteBytes(myFolder / "text.mp3", "not a sound\n");
     WriteBytes(myFolder / "empty.mp3", "");
-    const std::string good = MakeClip("good.mp3", 440, 0.5);
-    const std::string bytes = ReadBytes(good);
-    WriteBytes(myFolder / "cut.mp3", bytes.substr(0, bytes.size() / 3));
-
+    WriteBytes(myFolder / "cut.mp3", ReadBytes(path).substr(0, ReadBytes(path).size() / 3));
     for (const char* name : {"text.mp3", "empty.mp3", "cut.mp3", "missing.mp3"})
     {
         Kiln::AudioClip clip;
@@ -169,7 +137,7 @@ TEST_F(AudioOutTest, EachPlayStartsAnotherChannelAndVolumeFollowsTheNewest)
     EXPECT_EQ(S::ChannelIsActive(second), S::ACTIVE_STOPPED);
 }
 
-TEST_F(AudioOutTest, StopWithoutImmediatelyOnlyEndsOneLoopAfterItsPass)
+TEST_F(AudioOutTest, StopWithoutImmediatelyOnlyEndsOneLoopAfterItsPassAndOnceTheOutputIsDeletedAClipReachesNothing)
 {
     const std::string shot = MakeClip("shot.mp3", 880, 0.3);
     Kiln::AudioClip once;
@@ -201,5 +169,33 @@ TEST_F(AudioOutTest, StopWithoutImmediatelyOnlyEndsOneLoopAfterItsPass)
 
     EXPECT_TRUE(Kiln::AudioOut::GetInstance()->StopLooping(loop.GetSample()));
     EXPECT_FALSE(Kiln::AudioOut::GetInstance()->StopLooping(loop.GetSample())) << "no looping channel left";
+
+    // As at the end of a run: whatever still holds a clip reaches nothing, nor opens the output.
+    delete Kiln::AudioOut::GetInstance();
+    EXPECT_FALSE(loop.Play());
+    loop.SetVolume(0.5f);
+    loop.Stop(false);
     loop.Stop(true);
+    EXPECT_EQ(Kiln::AudioOut::GetInstance(), nullptr);
+    int16_t silence[64]{};
+    EXPECT_FALSE(S::MixInto(silence, 32)) << "the sound library was opened again";
+    EXPECT_EQ(loop.GetVolume(), 0.5f);
+}
+
+TEST(AudioOutDevice, WithoutADeviceTheOutputOpensWithNoneAndKeepsSdlsReason)
+{
+    // A driver that does not start, and a device that does not open (the disk driver's file in
+    // a folder that does not exist). SDL and the output are the process's: a process each.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& [driver, reason] : {std::pair{"no_such_driver", "Audio target 'no_such_driver' not available"},
+                                         {"disk", "Couldn't open /nonexistent-folder/out.raw"}})
+        EXPECT_EXIT(
+            {
+                const VideoTest::ScopedAudioDriver chosen(driver, "/nonexistent-folder/out.raw");
+                const Kiln::AudioOut out;
+                std::fprintf(stderr, "reason: %s\n", out.GetDeviceFailure().c_str());
+                std::exit(!out.HasDevice() && out.IsInitialised() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), std::string("reason: ") + reason + "\n")
+            << driver;
 }

@@ -11,6 +11,7 @@
 #include "forge/shaders/Shader.h"
 
 #include "../drawers/RenderTestHelpers.h"
+#include "Support/NotAFile.h"
 #include "Support/ScopedEngine.h"
 
 #include "Platform/runtime/Paths.h"
@@ -94,11 +95,8 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
     fs::copy(realCooked, cooked.GetPath(), fs::copy_options::recursive);
     const std::string settingsName = "sprites_" + cooked.GetPath().filename().string() + ".json";
     const fs::path settingsFile = Plat::Runtime::ExecutableDirectory() / "settings" / settingsName;
-    {
-        std::ofstream file(settingsFile);
-        file << R"({"assets_path": {"engine": "assets/engine", "game": "assets/game", "cooked": ")"
-             << cooked.GetPath().string() << R"("}})";
-    }
+    std::ofstream(settingsFile) << R"({"assets_path": {"engine": "assets/engine", "game": "assets/game", "cooked": ")"
+                                << cooked.GetPath().string() << R"("}})";
     const auto start = [&] {
         return std::make_unique<KilnTest::ScopedEngine>([&](Kiln::EngineConfiguration& aConfig) {
             ASSERT_TRUE(Kiln::LoadSettings(settingsName));
@@ -138,7 +136,6 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
     ASSERT_TRUE(fs::remove(cooked.GetPath() / "shaders/PostprocessTonemapPS.glsl"));
     {
         const auto engine = start();
-        fs::remove(settingsFile);
         EXPECT_FALSE(engine->Started());
         ASSERT_NE(Kiln::Engine::GetInstance(), nullptr);
         EXPECT_EQ((*engine)->GetStartFailure(),
@@ -153,6 +150,14 @@ TEST(GraphicsEngine, EachFailedInitNamesItsOwnCauseAndAMissingTonemapShaderFails
         EXPECT_EQ(graphics->GetGraphicsStateStack(), nullptr);
         // The drawers were made before the effects and stay.
         EXPECT_TRUE(graphics->GetSpriteDrawer()->IsLoaded());
+    }
+    // One that is no file is neither waited on nor read for ever, and says what it is.
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const auto [path, reason] = KilnTest::MakeNotAFile(cooked.GetPath() / "shaders/PostprocessTonemapPS.glsl", kind);
+        const auto engine = start();
+        EXPECT_EQ((*engine)->GetStartFailure(), "shader \"" + path.string() + "\" " + reason);
+        fs::remove(path);
     }
     fs::remove(settingsFile);
 }
@@ -182,10 +187,7 @@ TEST(Shader, DefaultLayoutOnlyWithoutLayoutOfItsOwn)
     int functionCalls = 0;
     size_t bytes = 0;
     ASSERT_TRUE(shader.CreateShaders("Shaders/PostprocessVS", "Shaders/PostprocessCopyPS",
-                                     [&](const Kiln::Shader::ByteCode& aCode) {
-                                         ++functionCalls;
-                                         bytes = aCode.size();
-                                     }));
+                                     [&](const Kiln::Shader::ByteCode& aCode) { ++functionCalls; bytes = aCode.size(); }));
     EXPECT_EQ(functionCalls, 1);
     EXPECT_GT(bytes, 0u);
     EXPECT_EQ(shader.myLayoutCalls, 1);
@@ -271,20 +273,12 @@ TEST(FullscreenEffect, PixelateShowsBlocksMeasuredAgainstTheRenderSize)
     for (uint32_t x = 1; x < image.width; ++x)
     {
         const bool changes = image.At(x, 20).b != image.At(x - 1, 20).b;
-        if (changes)
-        {
-            ++blockEdges;
-            EXPECT_EQ(x % 8, 0u) << x;
-        }
+        blockEdges += changes ? 1 : 0;
+        EXPECT_TRUE(!changes || x % 8 == 0) << x;
     }
     EXPECT_EQ(blockEdges, 320 / 8 - 1);
     for (uint32_t y = 1; y < image.height; ++y)
-    {
-        if (image.At(20, y).g != image.At(20, y - 1).g)
-        {
-            EXPECT_EQ(y % 8, 0u) << y;
-        }
-    }
+        EXPECT_TRUE(image.At(20, y).g == image.At(20, y - 1).g || y % 8 == 0) << y;
 }
 
 TEST(FullscreenEffect, BlurSpreadsAlongItsAxisAndTonemapCompresses)

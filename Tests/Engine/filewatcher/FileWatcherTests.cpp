@@ -3,6 +3,7 @@
 #include "WatcherTestSetup.h"
 
 #include "Support/Polling.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -22,20 +22,6 @@ namespace
     class FileWatcherTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            myFeature.emplace(true);
-            myDir = fs::temp_directory_path() / ("kiln_watch_" + std::to_string(::getpid()) + "_" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(myDir);
-            fs::create_directories(myDir);
-        }
-        void TearDown() override
-        {
-            fs::remove_all(myDir);
-            myFeature.reset();
-        }
-
         std::string MakeFile(const std::string& aName)
         {
             std::ofstream(myDir / aName) << "x";
@@ -48,8 +34,9 @@ namespace
             return KilnTest::PollUntil([&] { aWatcher.FlushChanges(); }, aDone);
         }
 
-        std::optional<ScopedWatcherFeature> myFeature;
-        fs::path myDir;
+        std::optional<ScopedWatcherFeature> myFeature{std::in_place, true};
+        const KilnTest::UniqueTempFolder myFolder{"watch"};
+        const fs::path myDir = myFolder.GetPath();
     };
 }
 

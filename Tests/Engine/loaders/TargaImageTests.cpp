@@ -2,43 +2,28 @@
 
 #include "Platform/runtime/Assert.h"
 #include "Platform/runtime/Paths.h"
+#include "Support/NotAFile.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace
 {
     class TargaTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            myDir = fs::temp_directory_path() / ("kiln_tga_" + std::to_string(::getpid()) + "_" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::create_directories(myDir);
-        }
-        void TearDown() override { fs::remove_all(myDir); }
-
         std::wstring Write(const std::string& aName, uint16_t w, uint16_t h, uint8_t bpp, const std::vector<uint8_t>& pixels)
         {
-            std::vector<uint8_t> bytes(18, 0);
-            bytes[2] = 2;
-            bytes[12] = uint8_t(w);
-            bytes[13] = uint8_t(w >> 8);
-            bytes[14] = uint8_t(h);
-            bytes[15] = uint8_t(h >> 8);
-            bytes[16] = bpp;
+            // An uncompressed true-colour header: type 2, then width, height and depth at 12.
+            std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), bpp, 0};
             bytes.insert(bytes.end(), pixels.begin(), pixels.end());
             std::ofstream(myDir / aName, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
             return (myDir / aName).wstring();
         }
 
-        fs::path myDir;
+        KilnTest::UniqueTempFolder myDir{"tga"};
     };
 }
 
@@ -83,6 +68,9 @@ TEST_F(TargaTest, OtherDepthsShortFilesAndMissingFilesGiveNoImage)
     std::vector<Plat::Runtime::AssertionReport> reports;
     Plat::Runtime::SetAssertionHandler([&](const Plat::Runtime::AssertionReport& r) { reports.push_back(r); });
     EXPECT_EQ(Kiln::LoadTargaImage((myDir / "missing.tga").wstring().c_str()), nullptr);
+    // Nor is one that is no file waited on or read for ever; naming it is its caller's part.
+    for (const auto& notAFile : KilnTest::MakeNotFiles(myDir.GetPath(), "not", ".tga"))
+        EXPECT_EQ(Kiln::LoadTargaImage(notAFile.path.wstring().c_str()), nullptr);
     Plat::Runtime::SetAssertionHandler({});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].expression, "fp != NULL");

@@ -406,9 +406,11 @@ TEST_F(ModelFactoryTest, ClipsAreCachedPerPathAndModel)
     EXPECT_EQ(myFactory->GetAnimationCacheSize(), 2u);
 }
 
-TEST_F(ModelFactoryTest, AClipIsMatchedToTheModelsJointsByName)
+TEST_F(ModelFactoryTest, AClipIsMatchedToTheModelsJointsByNameWhateverTheirNamespaces)
 {
     FbxModelSpec modelSpec = BentBar(0.0f);
+    modelSpec.myJoints[0].myName = "rig:Root";
+    modelSpec.myJoints[1].myName = "ref:rig:Bend";
     modelSpec.myJoints.push_back({"Extra", 1, {0.0f, 5.0f, 0.0f}});
     modelSpec.myRotations.clear();
     const auto model = myFactory->GetModel(WriteFbx(TempPath("model.fbx"), modelSpec).string());
@@ -417,8 +419,10 @@ TEST_F(ModelFactoryTest, AClipIsMatchedToTheModelsJointsByName)
 
     FbxModelSpec clipSpec = BentBar(0.0f);
     clipSpec.myMeshes.clear();
+    clipSpec.myJoints[0].myName = "ref:rig:Root";
+    clipSpec.myJoints[1].myName = "rig:Bend";
     clipSpec.myJoints.push_back({"Other", 0, {7.0f, 0.0f, 0.0f}});
-    clipSpec.myRotations = {{1, 0.0f, 90.0f}, {2, 45.0f, 45.0f}};
+    clipSpec.myRotations = {{0, 30.0f, 30.0f}, {1, 0.0f, 90.0f}, {2, 45.0f, 45.0f}};
     const auto clip = myFactory->LoadAnimation(WriteFbx(TempPath("clip.fbx"), clipSpec).string(), model);
     ASSERT_NE(clip, nullptr);
     for (const Kiln::LocalSpacePose& frame : clip->myFrames)
@@ -429,6 +433,7 @@ TEST_F(ModelFactoryTest, AClipIsMatchedToTheModelsJointsByName)
     }
     EXPECT_NEAR(clip->myFrames[30].myTransforms[1].myRotation.z, std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(clip->myFrames[0].myTransforms[1].myTranslation.y, 10.0f, 1e-5f);
+    EXPECT_NEAR(clip->myFrames[0].myTransforms[0].myRotation.z, std::sin(15.0f * 3.14159265f / 180.0f), 1e-5f);
 }
 
 TEST_F(ModelFactoryTest, AClipCachedForAModelThatDiedIsNotHandedToANewModel)
@@ -470,6 +475,23 @@ TEST_F(ModelFactoryTest, APlayerIsCreatedBoundToTheClipOfAnAssetPath)
 
     const Kiln::AnimationPlayer none = myFactory->GetAnimationPlayer("animations/missing.fbx", model);
     EXPECT_EQ(none.GetAnimation(), nullptr);
+
+    // A stack starting at 0.5 s of keys bending 0 to 90 degrees over 1 s loops at its own half
+    // second: a 1/30 s past its end is frame 1, at 48 degrees.
+    FbxModelSpec spec = BentBar(0.0f);
+    spec.myRotations = {{1, 0.0f, 90.0f}};
+    std::string text = BuildAsciiFbx(spec);
+    text.insert(text.find("P: \"LocalStop\""), "P: \"LocalStart\", \"KTime\", \"Time\", \"\", 23093079000\n\t\t\t");
+    const std::string latePath = TempPath("late.fbx");
+    std::ofstream(latePath) << text;
+    Kiln::AnimationPlayer late = myFactory->GetAnimationPlayer(latePath, myFactory->GetModel(latePath));
+    ASSERT_NE(late.GetAnimation(), nullptr);
+    EXPECT_EQ(late.GetAnimation()->myDuration, 0.5f);
+    late.SetLooping(true);
+    late.SetState(Kiln::AnimationPlayer::STATE_PLAYING);
+    late.Update(0.5f + 1.0f / 30.0f);
+    EXPECT_NEAR(late.GetTime(), 1.0f / 30.0f, 1e-5f);
+    EXPECT_NEAR(late.GetPose().myTransforms[1].myRotation.z, std::sin(24.0f * 3.14159265f / 180.0f), 1e-4f);
 }
 
 TEST_F(ModelFactoryFiles, AChangedFileReloadsOnTheNextRequestWhileOldInstancesKeepTheOldModel)

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Kiln::ObjectDefinition;
 using Kiln::ObjectDefinitionManager;
@@ -37,17 +42,22 @@ namespace
                (aPerInstance ? "true" : "false") + R"(, "type": "Float", "value": )" + std::to_string(aValue) + "}";
     }
 
-    std::string LoadFailure(ObjectDefinitionManager& aManager, const std::filesystem::path& aFolder)
+    std::string FailureOf(const std::function<void()>& anAction)
     {
         try
         {
-            aManager.LoadDefinitions(aFolder.string().c_str());
+            anAction();
         }
         catch (const std::exception& anError)
         {
             return KilnTest::OurWords(anError);
         }
         return "no error";
+    }
+
+    std::string LoadFailure(ObjectDefinitionManager& aManager, const std::filesystem::path& aFolder)
+    {
+        return FailureOf([&] { aManager.LoadDefinitions(aFolder.string().c_str()); });
     }
 
     // A scene object read the way the scene loader reads one.
@@ -193,39 +203,61 @@ TEST_F(ObjectDefinitions, MalformedFilesRaiseAnErrorNamingTheFileAndTheKey)
     }
 }
 
-TEST_F(ObjectDefinitions, AMissingFileIsAParseErrorNamingIt)
+TEST_F(ObjectDefinitions, AFileMissingOrNoRegularFileIsRefusedNamingItAndNeverWaitedOn)
 {
     ObjectDefinition definition;
-    try
-    {
-        Kiln::LoadObjectDefinition(definition, "nowhere\\KOB_Missing.kob");
-        FAIL() << "nothing thrown";
-    }
-    catch (const std::exception& anError)
-    {
-        const std::string chain = KilnTest::OurWords(anError);
-        EXPECT_TRUE(chain.starts_with("Could not read object definition file \"")) << chain;
-        EXPECT_TRUE(chain.ends_with("nowhere/KOB_Missing.kob\": [parse_error]")) << chain;
-    }
+    EXPECT_EQ(FailureOf([&] { Kiln::LoadObjectDefinition(definition, "nowhere\\KOB_Missing.kob"); }),
+              "Could not read object definition file \"" + (Root() / "nowhere/KOB_Missing.kob").string() + "\": cannot be opened: it does not exist");
     EXPECT_EQ(definition.myName, Id("KOB_Missing"));
     EXPECT_EQ(definition.myPath, "nowhere\\KOB_Missing.kob");
+
+    const std::filesystem::path fifo = Root() / "objects/KOB_Pipe.kob";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ObjectDefinitionManager manager;
+    EXPECT_EQ(LoadFailure(manager, Root()), "Could not read object definition file \"" + fifo.string() + "\": cannot be opened: it is a FIFO, not a file");
 }
 
-TEST_F(ObjectDefinitions, AFolderThatCannotBeScannedRaisesAFileSystemErrorAndALinkLoopInItIsSaidInOurWords)
+TEST_F(ObjectDefinitions, AFolderThatLoopsOrCannotBeListedIsLeftOutInOneLineNamingIt)
 {
     ObjectDefinitionManager manager;
-    const std::string chain = LoadFailure(manager, Root() / "no such folder");
-    EXPECT_NE(chain.find("recursive_directory_iterator::recursive_directory_iterator"), std::string::npos) << chain;
+    const std::filesystem::path missing = Root() / "no such folder";
+    EXPECT_EQ(LoadFailure(manager, missing),
+              "Could not read the object definitions: the folder \"" + missing.string() + "\" cannot be read: No such file or directory");
 
-    // A link to itself in a page folder: its status cannot be read.
-    const std::filesystem::path loop = Root() / "scenes/page.ksc.leveldata/loop.json";
-    std::filesystem::create_directories(loop.parent_path());
-    std::filesystem::create_symlink(loop.filename(), loop);
-    EXPECT_EQ(LoadFailure(manager, Root()), "Could not read the object definitions under \"" + Root().string() + "\": \"" +
-                                                loop.string() + "\" cannot be opened: it is a symbolic link loop");
+    Write("KOB_Top.kob", Definition(""));
+    Write("Sound/deep/KOB_Deep.kob", Definition(""));
+    // A folder linking to itself, one to its parent (not followed), and looping places that
+    // the scene loader names itself: a scene's folder and an object file in one.
+    std::filesystem::create_symlink("Loop", Root() / "Loop");
+    std::filesystem::create_symlink("..", Root() / "Sound/deep/Up");
+    std::filesystem::create_directories(Root() / "scenes/page.ksc.leveldata");
+    std::filesystem::create_symlink("1a2b", Root() / "scenes/page.ksc.leveldata/1a2b");
+    std::filesystem::create_symlink("menu.ksc.leveldata", Root() / "scenes/menu.ksc.leveldata");
+    std::vector<std::string> lines = {"Folder \"" + (Root() / "Loop").string() + "\" cannot be read: it is a symbolic link loop"};
+    // Root lists a folder whatever its mode.
+    if (::geteuid() != 0)
+    {
+        Write("Locked/KOB_Locked.kob", Definition(""));
+        std::filesystem::permissions(Root() / "Locked", std::filesystem::perms::none);
+        lines.push_back("Folder \"" + (Root() / "Locked").string() + "\" cannot be read: Permission denied");
+    }
+    // Said once, whichever walk (each scene load has one) meets it first.
+    ObjectDefinitionManager first;
+    ObjectDefinitionManager second;
+    ::testing::internal::CaptureStderr();
+    first.LoadDefinitions(Root().string().c_str());
+    second.LoadDefinitions(Root().string().c_str());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::error_code unlocked;
+    std::filesystem::permissions(Root() / "Locked", std::filesystem::perms::owner_all, unlocked);
+    EXPECT_EQ(first.GetDefinitionCount() + second.GetDefinitionCount(), 4u);
+    for (const std::string& line : lines)
+        EXPECT_NE(err.find(line + "; the object definitions in it are left out\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), static_cast<std::ptrdiff_t>(lines.size())) << err;
 }
 
-TEST_F(ObjectDefinitions, MergeFollowsTheDefinitionAndTakesOnlyMatchingPerInstanceValues)
+TEST_F(ObjectDefinitions, MergeFollowsAKnownDefinitionAndTakesOnlyMatchingPerInstanceValues)
 {
     Write("KOB_Enemy.kob", Definition(FloatProperty("Speed", 1, true) + "," + FloatProperty("Mass", 10, false) + "," +
                                       FloatProperty("Jump", 3, true) + "," + FloatProperty("Range", 5, true) + "," +
@@ -266,15 +298,9 @@ TEST_F(ObjectDefinitions, MergeFollowsTheDefinitionAndTakesOnlyMatchingPerInstan
 
     // The definition itself is untouched.
     EXPECT_EQ(manager.GetObjectDefinition(Id("KOB_Enemy"))->myProperties[0].myValue.GetValue<float>(), 1.0f);
-}
 
-TEST_F(ObjectDefinitions, MergeOfAnObjectWithoutAKnownDefinitionAppendsNothing)
-{
-    Write("KOB_Known.kob", Definition(FloatProperty("Speed", 1, true)));
-    ObjectDefinitionManager manager;
-    manager.LoadDefinitions(Root().string().c_str());
-
-    std::vector<PropertyDefinition> merged;
+    // An object without a known definition appends nothing.
+    merged.clear();
     Kiln::MergeObjectDefinitionProperties(SceneObjectFrom(R"({"object-definition": "KOB_Unknown",
         "properties": [{"name": "Speed", "type": "Float", "value": 2}]})"), manager, merged);
     Kiln::MergeObjectDefinitionProperties(SceneObjectFrom("{}"), manager, merged);

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 using Kiln::Scene;
 using Kiln::SceneObject;
 
@@ -190,27 +192,18 @@ TEST_F(SceneLoad, ATransformMatrixGivesWayToAnExplicitScale)
     EXPECT_NEAR(fromMatrix.myTransform.myScale.z, 4.0f, 1e-4f);
 }
 
-TEST_F(SceneLoad, AFourthMatrixColumnEnlargesTheScale)
+TEST_F(SceneLoad, AFourthMatrixColumnEnlargesTheScaleAndAPitchOfNinetyDegreesLoadsWithZeroZ)
 {
-    Write(std::string("levels/M.ksc.leveldata/") + GUID_A,
-          R"({"transform": [1, 0, 0, 1,  0, 1, 0, 0,  0, 0, 1, 0,  5, 6, 7, 1, 123]})");
+    Write(std::string("levels/M.ksc.leveldata/") + GUID_A, R"({"transform": [1, 0, 0, 1,  0, 1, 0, 0,  0, 0, 1, 0,  5, 6, 7, 1, 123]})");
+    Write(std::string("levels/M.ksc.leveldata/") + GUID_B, R"({"transform": [0, 0, -1, 0,  0, 1, 0, 0,  1, 0, 0, 0,  0, 0, 0, 1]})");
     Scene scene;
     ASSERT_TRUE(Kiln::LoadScene("levels/M.ksc", scene));
     const SceneObject& object = ObjectOf(scene, GUID_A);
     EXPECT_FLOAT_EQ(object.myTransform.myScale.x, std::sqrt(2.0f));
     EXPECT_EQ(object.myTransform.myScale.y, 1.0f);
     EXPECT_EQ(object.myTransform.myTranslation, Kiln::Vector3<float>(5, 6, 7));
-}
-
-TEST_F(SceneLoad, APitchOfNinetyDegreesLoadsWithZeroZ)
-{
-    Write(std::string("levels/P.ksc.leveldata/") + GUID_A,
-          R"({"transform": [0, 0, -1, 0,  0, 1, 0, 0,  1, 0, 0, 0,  0, 0, 0, 1]})");
-    Scene scene;
-    ASSERT_TRUE(Kiln::LoadScene("levels/P.ksc", scene));
-    const SceneObject& object = ObjectOf(scene, GUID_A);
-    EXPECT_NEAR(object.myTransform.myRotation.y, 90.0f, 1e-4f);
-    EXPECT_EQ(object.myTransform.myRotation.z, 0.0f);
+    EXPECT_NEAR(ObjectOf(scene, GUID_B).myTransform.myRotation.y, 90.0f, 1e-4f);
+    EXPECT_EQ(ObjectOf(scene, GUID_B).myTransform.myRotation.z, 0.0f);
 }
 
 TEST_F(SceneLoad, GuidLetterCaseAndInvalidNamesShareIdsAndTheLastFileReadWins)
@@ -348,7 +341,7 @@ TEST_F(SceneLoad, MalformedObjectFilesRaiseAnErrorNamingTheFileAndTheKey)
     }
 }
 
-TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedIsSaidSoWithoutAnAssertion)
+TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedOrIsAFifoIsSaidSoWithoutAnAssertionOrWaiting)
 {
     const std::filesystem::path folder = Root() / "levels/Broken.ksc.leveldata";
     std::filesystem::create_directories(folder);
@@ -362,12 +355,16 @@ TEST_F(SceneLoad, AnObjectFileThatCannotBeOpenedIsSaidSoWithoutAnAssertion)
     std::filesystem::remove(folder / GUID_A);
     std::filesystem::create_symlink(GUID_B, folder / GUID_B);
     const Thrown loop = LoadFailure("levels/Broken.ksc");
+    std::filesystem::remove(folder / GUID_B);
+    ASSERT_EQ(::mkfifo((folder / GUID_C).c_str(), 0600), 0);
+    const Thrown fifo = LoadFailure("levels/Broken.ksc");
     Plat::Runtime::SetAssertionHandler({});
 
     EXPECT_EQ(assertions, std::vector<std::string>{});
     EXPECT_EQ(dangling.myChain, "Could not read scene object file \"" + (folder / GUID_A).string() + "\": cannot be opened: " +
                                     "it is a symbolic link to \"" + (folder / "missing-target").string() + "\", which does not exist");
     EXPECT_EQ(loop.myChain, "Could not read scene object file \"" + (folder / GUID_B).string() + "\": cannot be opened: it is a symbolic link loop");
+    EXPECT_EQ(fifo.myChain, "Could not read scene object file \"" + (folder / GUID_C).string() + "\": cannot be opened: it is a FIFO, not a file");
 }
 
 TEST_F(SceneLoad, FolderFailuresRaiseFileSystemErrorsWithTheirOperation)

@@ -3,11 +3,14 @@
 #include "Platform/runtime/Assert.h"
 #include "Platform/runtime/Paths.h"
 #include "Support/JsonErrors.h"
+#include "Support/NotAFile.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,13 +63,7 @@ namespace
             return name;
         }
 
-        fs::path MakeTempDir()
-        {
-            const fs::path dir = fs::temp_directory_path() / UniqueName("kiln_assets");
-            fs::create_directories(dir);
-            myCreated.push_back(dir);
-            return dir;
-        }
+        fs::path MakeTempDir() { return myFolders.emplace_back("kiln_assets").GetPath(); }
 
         // Loads, and returns the one-line message of the exception chain ("" when none).
         std::string LoadExpectingError(const std::string& aName)
@@ -85,6 +82,7 @@ namespace
         const Kiln::EngineConfiguration& Config() { return Kiln::Settings::EngineConfiguration(); }
 
         std::vector<fs::path> myCreated;
+        std::list<KilnTest::UniqueTempFolder> myFolders;
         std::vector<std::string> myAssertions;
     };
 }
@@ -163,40 +161,39 @@ TEST_F(Settings, RenderSizeAloneSetsBothSizesAndAbsentKeysKeepDefaultsExceptDebu
     EXPECT_EQ(Config().myRenderSize, Kiln::Vector2<uint32_t>(300, 200));
 }
 
-TEST_F(Settings, DebugFeatureListsFollowTheScanRules)
+TEST_F(Settings, DebugFeatureListsFollowTheScanRulesAndMultisamplingTakesTheLastRecognisedName)
 {
-    const auto load = [this](const std::string& aList) {
-        Kiln::Settings::EngineConfiguration().myDebugFeatures = 3;
-        const std::string name = WriteSettings(R"({ "debug_features": )" + aList + " }");
-        EXPECT_TRUE(Kiln::LoadSettings(name));
-        return Config().myDebugFeatures;
+    // What aValue under aKey makes of aField, which held aBefore.
+    const auto load = [this](const std::string& aKey, const std::string& aValue, uint32_t& aField, uint32_t aBefore) {
+        aField = aBefore;
+        EXPECT_TRUE(Kiln::LoadSettings(WriteSettings("{ \"" + aKey + "\": " + aValue + " }")));
+        return aField;
     };
-    EXPECT_EQ(load(R"(["Fps", "None", "Mem"])"), 0u);
-    EXPECT_EQ(load(R"(["Mem", "All"])"), static_cast<uint32_t>(All));
-    EXPECT_EQ(load(R"(["All", "None"])"), static_cast<uint32_t>(All));
-    EXPECT_EQ(load(R"(["fps"])"), 0u);
-    EXPECT_EQ(load(R"(["FpsGraph", "Fpsx", "MemoryTrackingAllAllocations"])"), 0x110u);
-    EXPECT_EQ(load(R"([])"), 0u);
+    uint32_t& debug = Kiln::Settings::EngineConfiguration().myDebugFeatures;
+    EXPECT_EQ(load("debug_features", R"(["Fps", "None", "Mem"])", debug, 3), 0u);
+    EXPECT_EQ(load("debug_features", R"(["Mem", "All"])", debug, 3), static_cast<uint32_t>(All));
+    EXPECT_EQ(load("debug_features", R"(["All", "None"])", debug, 3), static_cast<uint32_t>(All));
+    EXPECT_EQ(load("debug_features", R"(["fps"])", debug, 3), 0u);
+    EXPECT_EQ(load("debug_features", R"(["FpsGraph", "Fpsx", "MemoryTrackingAllAllocations"])", debug, 3), 0x110u);
+    EXPECT_EQ(load("debug_features", R"([])", debug, 3), 0u);
+
+    uint32_t& samples = Kiln::Settings::EngineConfiguration().myMultisampling;
+    EXPECT_EQ(load("multisampling", R"("Ultra")", samples, 0), 0u);
+    EXPECT_EQ(load("multisampling", R"(["High", "Low"])", samples, 0), 1u);
+    EXPECT_EQ(load("multisampling", R"(["Medium", "Bogus"])", samples, 0), 2u);
+    EXPECT_EQ(load("multisampling", R"("high")", samples, 0), 0u);
 }
 
-TEST_F(Settings, MultisamplingTakesTheLastRecognisedName)
-{
-    const auto load = [this](const std::string& aValue) {
-        Kiln::Settings::EngineConfiguration().myMultisampling = 0;
-        const std::string name = WriteSettings(R"({ "multisampling": )" + aValue + " }");
-        EXPECT_TRUE(Kiln::LoadSettings(name));
-        return Config().myMultisampling;
-    };
-    EXPECT_EQ(load(R"("Ultra")"), 0u);
-    EXPECT_EQ(load(R"(["High", "Low"])"), 1u);
-    EXPECT_EQ(load(R"(["Medium", "Bogus"])"), 2u);
-    EXPECT_EQ(load(R"("high")"), 0u);
-}
-
-TEST_F(Settings, AMissingFileLeavesTheConfigurationAndReportsTheAssertion)
+TEST_F(Settings, AMissingFileReportsTheAssertionAndOneThatIsNoFileIsNamedUnreadLeavingTheConfiguration)
 {
     Kiln::Settings::EngineConfiguration().myDebugFeatures = 3;
     EXPECT_FALSE(Kiln::LoadSettings(UniqueName("missing")));
+    // Neither waited on nor read for ever.
+    for (const auto& [path, reason] : KilnTest::MakeNotFiles(Plat::Runtime::ExecutableDirectory() / "settings", UniqueName("not_a_file"), ".json"))
+    {
+        myCreated.push_back(path);
+        EXPECT_EQ(LoadExpectingError(path.stem().string()), "settings file \"" + path.string() + "\" " + reason);
+    }
     EXPECT_EQ(Config().myDebugFeatures, 3u);
     ASSERT_EQ(myAssertions.size(), 1u);
     EXPECT_NE(myAssertions[0].find("Could not open project settings file in Kiln::LoadSettings"), std::string::npos);
@@ -289,15 +286,11 @@ TEST_F(Settings, AGameNeedsItsEngineGameAndCookedFoldersAndIsToldTheFileAndTheKe
 
 TEST_F(Settings, SizesMustBeWholePixelCounts)
 {
-    const std::string negative = WriteSettings(R"({ "window_settings": { "title": "x", "window_size": { "w": -1280, "h": 720 } } })");
-    const std::string message = LoadExpectingError(negative);
+    const std::string message = LoadExpectingError(WriteSettings(R"({ "window_settings": { "title": "x", "window_size": { "w": -1280, "h": 720 } } })"));
     EXPECT_NE(message.find("\"window_size\".\"w\" must be a whole number of pixels"), std::string::npos) << message;
-
-    const std::string fraction = WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640, "h": 360.5 } } })");
-    EXPECT_NE(LoadExpectingError(fraction).find("\"render_size\".\"h\""), std::string::npos);
-
-    const std::string whole = WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640.0, "h": 360 } } })");
-    EXPECT_TRUE(Kiln::LoadSettings(whole));
+    const std::string fraction = LoadExpectingError(WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640, "h": 360.5 } } })"));
+    EXPECT_NE(fraction.find("\"render_size\".\"h\""), std::string::npos) << fraction;
+    EXPECT_TRUE(Kiln::LoadSettings(WriteSettings(R"({ "window_settings": { "title": "x", "render_size": { "w": 640.0, "h": 360 } } })")));
     EXPECT_EQ(Config().myRenderSize, Kiln::Vector2<uint32_t>(640, 360));
 }
 

@@ -2,6 +2,7 @@
 #include "forge/text/InternalTextAndFontData.h"
 
 #include "Platform/runtime/Paths.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include FT_FREETYPE_H
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace
@@ -61,9 +61,17 @@ namespace
         return aFont.myAtlasPixels[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)];
     }
 
-    bool CellsOverlap(const Cell& a, const Cell& b)
+    // How many pairs of the characters 32 to 255 share a texel of their cells.
+    int OverlappingCells(const InternalTextAndFontData& aFont)
     {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        int overlaps = 0;
+        for (int c = 32; c < 256; ++c)
+            for (int d = c + 1; d < 256 && HasArea(aFont.myGlyphs[size_t(c)]); ++d)
+            {
+                const Cell a = CellOf(aFont.myGlyphs[size_t(c)]), b = CellOf(aFont.myGlyphs[size_t(d)]);
+                overlaps += HasArea(aFont.myGlyphs[size_t(d)]) && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom ? 1 : 0;
+            }
+        return overlaps;
     }
 
     TEST_F(FontAtlasBuilderTest, PacksPrintableCharactersIntoSeparateInkedCells)
@@ -104,16 +112,9 @@ namespace
                     ink = ink || (Texel(*font, x, y) >> 24) != 0;
             EXPECT_TRUE(ink) << char(c);
             inked += ink ? 1 : 0;
-            for (int d = c + 1; d < 256; ++d)
-            {
-                const Kiln::Glyph& other = font->myGlyphs[static_cast<size_t>(d)];
-                if (HasArea(other))
-                {
-                    EXPECT_FALSE(CellsOverlap(cell, CellOf(other))) << char(c) << " and " << d;
-                }
-            }
         }
         EXPECT_EQ(inked, 126 - 33 + 1);
+        EXPECT_EQ(OverlappingCells(*font), 0);
 
         // Glyph texels are grey levels with alpha equal to the coverage.
         const Cell a = CellOf(font->myGlyphs['A']);
@@ -187,21 +188,7 @@ namespace
 
     TEST_F(FontAtlasBuilderTest, WideOutlinesNeverShareTexels)
     {
-        const auto font = Build(20, 6);
-        for (int c = 32; c < 256; ++c)
-        {
-            const Kiln::Glyph& g = font->myGlyphs[static_cast<size_t>(c)];
-            if (!HasArea(g))
-                continue;
-            for (int d = c + 1; d < 256; ++d)
-            {
-                const Kiln::Glyph& other = font->myGlyphs[static_cast<size_t>(d)];
-                if (HasArea(other))
-                {
-                    ASSERT_FALSE(CellsOverlap(CellOf(g), CellOf(other))) << c << " and " << d;
-                }
-            }
-        }
+        EXPECT_EQ(OverlappingCells(*Build(20, 6)), 0);
     }
 
     TEST_F(FontAtlasBuilderTest, FullAtlasSkipsWhatNoLongerFits)
@@ -231,16 +218,8 @@ namespace
     TEST_F(FontAtlasBuilderTest, UnreadableFontsFail)
     {
         InternalTextAndFontData font;
-        EXPECT_FALSE(FontAtlasBuilder::Build(myLibrary, "/nonexistent/arial.ttf", 14, 0, font));
-        EXPECT_FALSE(FontAtlasBuilder::Build(myLibrary, "", 14, 0, font));
-
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("kiln_font_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                          std::to_string(reinterpret_cast<uintptr_t>(&font)));
-        std::filesystem::create_directories(dir);
-        const auto garbage = dir / "broken.ttf";
-        std::ofstream(garbage) << "this is not a font";
-        EXPECT_FALSE(FontAtlasBuilder::Build(myLibrary, garbage.string(), 14, 0, font));
-        std::filesystem::remove_all(dir);
+        const KilnTest::UniqueTempFolder folder("font");
+        for (const std::string& path : {std::string("/nonexistent/arial.ttf"), std::string(), folder.WriteFile("broken.ttf", "this is not a font").string()})
+            EXPECT_FALSE(FontAtlasBuilder::Build(myLibrary, path, 14, 0, font)) << path;
     }
 }

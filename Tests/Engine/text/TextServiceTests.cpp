@@ -9,6 +9,7 @@
 #include "forge/text/TextService.h"
 
 #include "../drawers/RenderTestHelpers.h"
+#include "Support/NotAFile.h"
 #include "Support/ScopedEngine.h"
 #include "Support/UniqueTempFolder.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -52,25 +54,18 @@ namespace
     Ink MeasureInk(const Image& anImage)
     {
         Ink ink;
+        double total = 0;
         for (uint32_t row = 0; row < anImage.height; ++row)
             for (uint32_t col = 0; col < anImage.width; ++col)
             {
                 const int weight = anImage.At(col, row).r;
-                if (weight == 0)
-                    continue;
-                ++ink.count;
+                ink.count += weight != 0 ? 1 : 0;
+                total += weight;
                 ink.x += (col + 0.5) * weight;
                 ink.y += (anImage.height - row - 0.5) * weight;
             }
-        double total = 0;
-        for (uint32_t row = 0; row < anImage.height; ++row)
-            for (uint32_t col = 0; col < anImage.width; ++col)
-                total += anImage.At(col, row).r;
-        if (total > 0)
-        {
-            ink.x /= total;
-            ink.y /= total;
-        }
+        ink.x /= std::max(total, 1.0);
+        ink.y /= std::max(total, 1.0);
         return ink;
     }
 
@@ -129,16 +124,23 @@ TEST_F(TextTest, MissingOrDamagedFontsDrawNothingAndAreNamedOnce)
     KilnTest::UniqueTempFolder folder("fonts");
     std::ifstream file(Kiln::Settings::ResolveAssetPath("Text/arial.ttf"), std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(file), {}};
-    const std::vector<std::string> paths = {"Text/no_such_font.ttf", folder.WriteFile("empty.ttf", "").string(),
-                                            folder.WriteFile("cut.ttf", whole.substr(0, whole.size() / 2)).string(),
-                                            folder.WriteFile("zeroed.ttf", std::string(whole.size(), '\0')).string(),
-                                            folder.WriteFile("folder.ttf/inside", "").parent_path().string(),
-                                            folder.WriteFile("unread.ttf", whole.substr(0, 64)).string()};
+    std::vector<std::string> paths = {"Text/no_such_font.ttf", folder.WriteFile("empty.ttf", "").string(),
+                                      folder.WriteFile("cut.ttf", whole.substr(0, whole.size() / 2)).string(),
+                                      folder.WriteFile("zeroed.ttf", std::string(whole.size(), '\0')).string(),
+                                      folder.WriteFile("folder.ttf/inside", "").parent_path().string(),
+                                      folder.WriteFile("unread.ttf", whole.substr(0, 64)).string()};
+    std::vector<std::string> reasons(paths.size(), "is not found or cannot be read");
+    for (int kind = 0; kind < 2; ++kind)   // nor is a FIFO or a device waited on or read for ever
+    {
+        const auto [path, reason] = KilnTest::MakeNotAFile(folder / ("not" + std::to_string(kind) + ".ttf"), kind);
+        paths.push_back(path.string());
+        reasons.push_back(reason);
+    }
     ::testing::internal::CaptureStderr();
     for (const std::string& path : paths)
     {
-        // The last one is never read ahead: it is built where it is asked for.
-        if (path != paths.back())
+        // The last three are never read ahead: they are built where they are asked for.
+        if (&path < &paths[paths.size() - 3])
             myEngine->GetTextService()->PrefetchFont(path, 20, 0);   // built on a worker
         for (const uint32_t size : {14u, 14u, 20u})
             EXPECT_EQ(Kiln::Text(path.c_str(), size, 0).GetFont(), nullptr) << path;
@@ -151,8 +153,8 @@ TEST_F(TextTest, MissingOrDamagedFontsDrawNothingAndAreNamedOnce)
     EXPECT_TRUE(CallsNamed("DrawInstanced").empty());
     // One line for each file, in the order they were first asked for.
     std::string lines;
-    for (const std::string& path : paths)
-        lines += "Font \"" + path + "\" is not found or cannot be read; its texts are not drawn\n";
+    for (size_t i = 0; i < paths.size(); ++i)
+        lines += "Font \"" + paths[i] + "\" " + reasons[i] + "; its texts are not drawn\n";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), lines);
 }
 

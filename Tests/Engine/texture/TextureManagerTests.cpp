@@ -3,6 +3,7 @@
 #include "forge/texture/TexturePrefetch.h"
 
 #include "Support/FrameProbe.h"
+#include "Support/NotAFile.h"
 #include "Support/Polling.h"
 #include "Support/RunningEngine.h"
 
@@ -141,16 +142,21 @@ TEST_F(TextureManagerTest, MissingAndUnreadableFilesShareOneCachedCheckerPlaceho
     std::ofstream(TempPath("cut.dds"), std::ios::binary).write(reinterpret_cast<const char*>(dds.data()), std::streamsize(dds.size()));
     std::ofstream(TempPath("cut.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
     std::ofstream(TempPath("junk.tga"), std::ios::binary) << "not a targa file at all";
-    for (const char* name : {"cut.dds", "cut.png", "junk.tga"})
+    // Nor is one that is no file waited on or read for ever, read ahead or not; a folder is no file found.
+    std::vector<KilnTest::NotAFile> bad = KilnTest::MakeNotFiles(myTempDir, "not", ".tga");
+    myManager->PrefetchTextures({bad[0].path.string(), bad[1].path.string()}, TextureSrgbMode::AsStored);
+    bad[2].reason = "is not found or cannot be read";
+    for (const std::string& name : {std::string("Textures/does_not_exist.dds"), TempPath("cut.dds"), TempPath("cut.png"), TempPath("junk.tga")})
+        bad.push_back({name, "is not found or cannot be read"});
+    for (const auto& [path, reason] : bad)
     {
-        Kiln::TextureResource* bad = myManager->GetTexture(TempPath(name).c_str());
-        EXPECT_TRUE(bad->myIsPlaceholder) << name;
-        EXPECT_EQ(bad->GetShaderResourceView().get(), myManager->GetErrorView());
+        Kiln::TextureResource* texture = myManager->GetTexture(path.c_str());
+        EXPECT_TRUE(texture->myIsPlaceholder && texture->GetShaderResourceView().get() == myManager->GetErrorView()) << path;
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
-    for (const std::string& name : {std::string("Textures/does_not_exist.dds"), TempPath("cut.dds"), TempPath("cut.png"), TempPath("junk.tga")})
+    for (const auto& [name, reason] : bad)
     {
-        const std::string line = "Texture \"" + name + "\" is not found or cannot be read; a checker stands in for it\n";
+        const std::string line = "Texture \"" + name.string() + "\" " + reason + "; a checker stands in for it\n";
         const std::size_t first = said.find(line);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once: " << said;
@@ -179,20 +185,13 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     auto* checker = static_cast<Plat::Gpu::Texture2D*>(checkerView->GetResource().get());
     EXPECT_EQ(checker->GetDesc().width, 16u);
     EXPECT_EQ(checker->GetDesc().format, Plat::Gpu::Format::R8G8B8A8_UNORM);
-    const auto pixels = ReadBack(checker);
-    ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
-    for (uint32_t y = 0; y < 16; ++y)
+    std::vector<uint8_t> squares;   // magenta where x + y is odd, else black
+    for (uint32_t i = 0; i < 16 * 16; ++i)
     {
-        for (uint32_t x = 0; x < 16; ++x)
-        {
-            const uint8_t* p = &pixels[(y * 16 + x) * 4];
-            const bool magenta = (x + y) % 2 == 1;
-            EXPECT_EQ(p[0], magenta ? 255 : 0) << x << "," << y;
-            EXPECT_EQ(p[1], 0);
-            EXPECT_EQ(p[2], magenta ? 255 : 0);
-            EXPECT_EQ(p[3], 255);
-        }
+        const uint8_t magenta = (i % 16 + i / 16) % 2 == 1 ? 255 : 0;
+        squares.insert(squares.end(), {magenta, 0, magenta, 255});
     }
+    EXPECT_EQ(ReadBack(checker), squares);
 
     Kiln::TextureResource* white = myManager->GetWhiteSquare();
     ASSERT_NE(white, nullptr);
@@ -203,11 +202,10 @@ TEST_F(TextureManagerTest, BuiltInCheckerWhiteSquareAndFlatTexture)
     EXPECT_EQ(myManager->GetCacheSize(), 0u);
 
     auto* flat = static_cast<Plat::Gpu::Texture2D*>(myManager->GetFlatView()->GetResource().get());
-    const auto flatPixels = ReadBack(flat);
-    ASSERT_EQ(flatPixels.size(), 64u);
-    for (size_t i = 0; i < 64; i += 4)
-        EXPECT_EQ(std::vector<uint8_t>(flatPixels.begin() + std::ptrdiff_t(i), flatPixels.begin() + std::ptrdiff_t(i) + 4),
-                  (std::vector<uint8_t>{128, 128, 255, 255}));
+    std::vector<uint8_t> up;
+    for (int i = 0; i < 16; ++i)
+        up.insert(up.end(), {128, 128, 255, 255});
+    EXPECT_EQ(ReadBack(flat), up);
 }
 
 TEST_F(TextureManagerTest, SizesAreNormalisedByTheRenderHeight)
@@ -308,6 +306,21 @@ TEST_F(TextureManagerTest, PngGoesThroughTheImageDecoderWithAGeneratedMipChain)
     EXPECT_EQ(gpu->GetDesc().mipLevels, 4u);
     EXPECT_EQ(ReadBack(gpu, 0), pixels);
     EXPECT_EQ(png->myWidth, 8u);
+
+    // Each smaller level holds the means of 2 x 2 texels of the level above (linear texels).
+    Plat::Gpu::Texture2D* linear = TextureOf(myManager->GetTexture(TempPath("p.png").c_str(), TextureSrgbMode::IgnoreSrgb));
+    ASSERT_EQ(linear->GetDesc().mipLevels, 4u);
+    for (uint32_t level = 1, size = 4; level < 4; ++level, size /= 2)
+    {
+        const std::vector<uint8_t> above = ReadBack(linear, level - 1), texels = ReadBack(linear, level);
+        ASSERT_EQ(texels.size(), size * size * 4) << "level " << level;
+        for (uint32_t i = 0; i < texels.size(); ++i)
+        {
+            const uint32_t row = size * 8, at = i / 4 / size * 2 * row + i / 4 % size * 8 + i % 4;
+            const int mean = (above[at] + above[at + 4] + above[at + row] + above[at + row + 4] + 2) / 4;
+            EXPECT_NEAR(texels[i], mean, 1) << "level " << level << " byte " << i;
+        }
+    }
 
     // The imaging decoder works only on the render thread; elsewhere the load fails.
     Kiln::TextureResource* offThread = reinterpret_cast<Kiln::TextureResource*>(1);

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <tuple>
 
 using Kiln::Video;
 using VideoTest::TestVideoSpec;
@@ -187,27 +189,49 @@ TEST_F(VideoGpu, ALoopingVideoRewindsAndKeepsTheEndedStatusUntilStopped)
     EXPECT_EQ(video.GetStatus(), Video::Stopped);
 }
 
-TEST_F(VideoGpu, InitRefusesMissingUnreadableAndRepeatedFiles)
+TEST_F(VideoGpu, AFilmThatCannotBePlayedIsOneLineOfOursAndOneWithDamagedFramesAtMostOne)
 {
-    Video missing;
-    EXPECT_FALSE(missing.Init((myFolder / "none.mp4").c_str(), false));
-    EXPECT_EQ(missing.GetTexture(), nullptr);
-    missing.Play(true);
-    missing.Update(1.0f);  // nothing to play, nothing breaks
-    EXPECT_FALSE(missing.Init((myFolder / "none.mp4").c_str(), false));
-
+    // The game's splash film, unplayable in several ways, then damaged but still playable.
+    const auto shipped = Plat::Runtime::ExecutableDirectory() / "assets" / "game" / "video" / "VID_VT58.mp4";
     std::ofstream(myFolder / "notes.mp4") << "not a video";
-    Video text;
-    EXPECT_FALSE(text.Init((myFolder / "notes.mp4").c_str(), false));
-    EXPECT_EQ(text.GetTexture(), nullptr);
+    for (const auto& [name, damage, reason] : {std::tuple{"none.mp4", "", "does not exist"}, std::tuple{"notes.mp4", "", "FFmpeg: "},
+                                               std::tuple{"avcC.mp4", "avcC", "no picture in it decodes; FFmpeg: No start code"},
+                                               std::tuple{"moov.mp4", "moov", "FFmpeg: "}})
+    {
+        const std::string path = (myFolder / name).string();
+        ASSERT_TRUE(*damage == '\0' || VideoTest::WriteDamagedFilm(shipped, damage, path)) << name;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Video video;
+        EXPECT_FALSE(video.Init(path.c_str(), false)) << name;
+        EXPECT_EQ(video.GetTexture(), nullptr);
+        video.Play(true);
+        video.Update(1.0f);  // nothing to play, nothing breaks
+        const std::string said = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.rfind("Film \"" + path + "\" cannot be played (" + reason, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(said.ends_with("); it is skipped\n")) << said;
+    }
 
-    TestVideoSpec spec;
-    const auto good = Make("good.mp4", spec);
-    Video video;
-    ASSERT_TRUE(video.Init(good.c_str(), false));
-    Kiln::Texture* texture = video.GetTexture();
-    EXPECT_FALSE(video.Init(good.c_str(), false));
-    EXPECT_EQ(video.GetTexture(), texture);
+    const std::string frames = (myFolder / "frames.mp4").string();
+    ASSERT_TRUE(VideoTest::WriteDamagedFilm(shipped, "frames", frames));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Video damaged;
+    EXPECT_TRUE(damaged.Init(frames.c_str(), false));
+    damaged.Play(false);
+    for (int i = 0; i < 300 && damaged.GetStatus() != Video::Ended; ++i)
+        damaged.Update(OneFrame);
+    const std::string said = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+    EXPECT_EQ(damaged.GetStatus(), Video::Ended);
+    EXPECT_GT(Converted(damaged), 80u);
+    EXPECT_EQ(said.rfind("Film \"" + frames + "\" has damaged frames (FFmpeg: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    // A video is initialised once.
+    Kiln::Texture* texture = damaged.GetTexture();
+    EXPECT_FALSE(damaged.Init(shipped.c_str(), false));
+    EXPECT_EQ(damaged.GetTexture(), texture);
 }
 
 TEST_F(VideoGpu, AStreamWithoutAFrameRatePlaysAtTheFallbackRate)
@@ -264,28 +288,26 @@ TEST(Video, WithoutAGraphicsDeviceInitFails)
 
 TEST_F(VideoGpu, TheGamesGeneratedVideosPlayAnimatedForTheirScreensLength)
 {
-    // Each film lasts as long as the screen that shows it: the splash film at least 6 s,
-    // the intro 38 s and the outro 85 s.
-    struct Film { const char* name; float minSeconds; float maxSeconds; };
+    // Each film lasts as long as the screen that shows it (up to a second more): the splash
+    // film 6 s, the intro 38 s and the outro 85 s.
+    struct Film { const char* name; double seconds; double aspect; };
     const auto folder = Plat::Runtime::ExecutableDirectory() / "assets" / "game" / "video";
-    for (const Film& film : { Film{ "VID_VT58.mp4", 6.0f, 9.0f }, Film{ "VID_Intro.mp4", 37.5f, 39.5f },
-                              Film{ "VID_Outro.mp4", 84.5f, 86.5f } })
+    for (const Film& film : { Film{ "VID_VT58.mp4", 6.0, 2.0 }, Film{ "VID_Intro.mp4", 38.0, 2.0 },
+                              Film{ "VID_Outro.mp4", 85.0, 16.0 / 9.0 } })
     {
         Video video;
         ASSERT_TRUE(video.Init((folder / film.name).c_str(), false)) << film.name;
         EXPECT_EQ(Kiln::GetTextureSize(*video.GetTexture()).x, std::bit_ceil(video.GetWidth()));
+        EXPECT_NEAR(static_cast<double>(video.GetWidth()) / video.GetHeight(), film.aspect, 0.01) << film.name;
         video.Play(false);
         video.Update(OneFrame);
         const std::vector<std::uint8_t> first = ReadBack(video);
-        int updates = 1;
-        while (video.GetStatus() != Video::Ended && updates < 5000)
-        {
+        for (int updates = 1; video.GetStatus() != Video::Ended && updates < 5000; ++updates)
             video.Update(OneFrame);
-            ++updates;
-        }
-        const float seconds = static_cast<float>(updates) * OneFrame;
-        EXPECT_GE(seconds, film.minSeconds) << film.name;
-        EXPECT_LE(seconds, film.maxSeconds) << film.name;
+        // Every frame after the first is converted once, and the last once more at the end.
+        const double seconds = Converted(video) / video.GetPlayer()->GetFrameRate();
+        EXPECT_GE(seconds, film.seconds) << film.name;
+        EXPECT_LE(seconds, film.seconds + 1.0) << film.name;
         EXPECT_NE(ReadBack(video), first) << film.name;
     }
 }

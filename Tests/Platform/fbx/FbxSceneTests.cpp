@@ -678,7 +678,7 @@ TEST_F(FbxScene, AnImporterImportsTwiceAndAFolderIsNoFile)
 
     Importer* folderImporter = Importer::Create(myManager, "");
     EXPECT_FALSE(folderImporter->Initialize(folder.GetPath().string()));
-    EXPECT_EQ(folderImporter->GetStatus().GetErrorString(), "cannot read '" + folder.GetPath().string() + "'");
+    EXPECT_EQ(folderImporter->GetStatus().GetErrorString(), "'" + folder.GetPath().string() + "' is a folder, not a file");
     EXPECT_FALSE(folderImporter->IsFBX());
     folderImporter->Destroy();
 }

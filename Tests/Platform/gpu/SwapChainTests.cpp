@@ -41,51 +41,34 @@ TEST_F(GpuTest, PlainViewClearStoresTheColourAsGivenInTheBufferBothViewsShare)
     EXPECT_PIXEL(myGpu->BackBufferPixel(10, 20), 188, 188, 188, 255);
 }
 
-TEST_F(GpuTest, PresentKeepsTheBackBufferAndShowsInTheTrace)
+TEST_F(GpuTest, PresentShowsTheBackBufferTopRowFirstKeepsItAndShowsInTheTrace)
 {
-    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-    myGpu->Context().ClearRenderTargetView(&myGpu->PlainView(), green);
+    // Top half red, bottom half blue, written straight into the back buffer (B, G, R, A).
+    std::vector<uint8_t> bytes(64 * 64 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 4)
+    {
+        bytes[i] = i < bytes.size() / 2 ? 0 : 255;
+        bytes[i + 2] = i < bytes.size() / 2 ? 255 : 0;
+        bytes[i + 3] = 255;
+    }
+    myGpu->Context().UpdateSubresource(myGpu->BackBuffer().get(), 0, nullptr, bytes.data(), 64 * 4, 0);
     myGpu->Context().SetTraceEnabled(true);
-    EXPECT_TRUE(myGpu->SwapChain().Present(0));
+    ASSERT_TRUE(myGpu->SwapChain().Present(0));
+    std::vector<uint8_t> shown;
+    uint32_t size[2] = {};
+    ASSERT_TRUE(myGpu->SwapChain().ReadPresentedImage(shown, size[0], size[1]));
+    ASSERT_TRUE(size[0] == 64u && size[1] == 64u);
+    const uint8_t* top = &shown[(2 * 64 + 5) * 4];
+    const uint8_t* bottom = &shown[(60 * 64 + 5) * 4];
+    EXPECT_EQ((std::vector<int>{top[0], top[2], bottom[0], bottom[2]}), (std::vector<int>{255, 0, 0, 255}));   // red, blue
     EXPECT_TRUE(myGpu->SwapChain().Present(1));
     ASSERT_EQ(myGpu->Context().GetTrace().size(), 2u);
     EXPECT_EQ(myGpu->Context().GetTrace()[0].name, "Present");
     EXPECT_EQ(myGpu->Context().GetTrace()[1].values, std::vector<int64_t>{1});
-    EXPECT_PIXEL(myGpu->BackBufferPixel(5, 5), 0, 255, 0, 255);
+    EXPECT_PIXEL(myGpu->BackBufferPixel(5, 5), 255, 0, 0, 255);
 }
 
-TEST_F(GpuTest, PresentShowsTheBackBufferTopRowFirstInTheWindow)
-{
-    // Top half red, bottom half blue, written straight into the back buffer (B, G, R, A).
-    std::vector<uint8_t> bytes(64 * 64 * 4);
-    for (size_t y = 0; y < 64; ++y)
-    {
-        for (size_t x = 0; x < 64; ++x)
-        {
-            uint8_t* p = &bytes[(y * 64 + x) * 4];
-            p[0] = y < 32 ? 0 : 255;
-            p[1] = 0;
-            p[2] = y < 32 ? 255 : 0;
-            p[3] = 255;
-        }
-    }
-    myGpu->Context().UpdateSubresource(myGpu->BackBuffer().get(), 0, nullptr, bytes.data(), 64 * 4, 0);
-    ASSERT_TRUE(myGpu->SwapChain().Present(0));
-    std::vector<uint8_t> shown;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    ASSERT_TRUE(myGpu->SwapChain().ReadPresentedImage(shown, width, height));
-    ASSERT_EQ(width, 64u);
-    ASSERT_EQ(height, 64u);
-    const uint8_t* top = &shown[(2 * 64 + 5) * 4];
-    const uint8_t* bottom = &shown[(60 * 64 + 5) * 4];
-    EXPECT_EQ(top[0], 255);
-    EXPECT_EQ(top[2], 0);
-    EXPECT_EQ(bottom[0], 0);
-    EXPECT_EQ(bottom[2], 255);
-}
-
-TEST_F(GpuTest, ResizeBuffersMakesANewBackBufferOfTheNewSize)
+TEST_F(GpuTest, ResizeBuffersMakesANewBackBufferOfTheSizeAskedOrTheWindowsAndRefusesAFormatItCannotPresent)
 {
     auto before = myGpu->BackBuffer();
     ASSERT_TRUE(myGpu->SwapChain().ResizeBuffers(0, 96, 40, Format::UNKNOWN, 0));
@@ -104,10 +87,8 @@ TEST_F(GpuTest, ResizeBuffersMakesANewBackBufferOfTheNewSize)
     EXPECT_EQ(pixels.size(), 96u * 40u);
     EXPECT_PIXEL(pixels.back(), 0, 0, 255, 255);
     EXPECT_TRUE(myGpu->SwapChain().Present(0));
-}
 
-TEST_F(GpuTest, ResizeBuffersWithZeroSizeFollowsTheWindowAndRefusesAFormatItCannotPresent)
-{
+    // Size zero follows the window.
     SDL_SetWindowSize(myGpu->Window(), 80, 50);
     ASSERT_TRUE(myGpu->SwapChain().ResizeBuffers(0, 0, 0, Format::UNKNOWN, 0));
     EXPECT_EQ(myGpu->BackBuffer()->GetDesc().width, 80u);
@@ -127,41 +108,29 @@ TEST_F(GpuTest, FullscreenStateFollowsTheRequests)
     EXPECT_FALSE(myGpu->SwapChain().GetFullscreenState());
 }
 
-TEST(GpuSwapChain, CreationNeedsAnOpenGlWindow)
+TEST(GpuSwapChain, CreationNeedsAnOpenGlWindowAndSizeZeroTakesItsSize)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    SDL_Window* window = SDL_CreateWindow("no gl", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr);
-    SwapChainDesc desc;
-    desc.outputWindow = window;
-    std::shared_ptr<SwapChain> swapChain;
-    std::shared_ptr<Device> device;
-    std::shared_ptr<DeviceContext> context;
-    EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
-    EXPECT_EQ(device, nullptr);
-    desc.outputWindow = nullptr;
-    EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-TEST(GpuSwapChain, SizeZeroTakesTheWindowSize)
-{
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* plain = SDL_CreateWindow("no gl", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
     PrepareWindowCreation();
     SDL_Window* window = SDL_CreateWindow("size", 0, 0, 48, 24, WindowCreationFlags() | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(plain != nullptr && window != nullptr);
     {
         SwapChainDesc desc;
-        desc.outputWindow = window;
         std::shared_ptr<SwapChain> swapChain;
         std::shared_ptr<Device> device;
         std::shared_ptr<DeviceContext> context;
+        EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
+        desc.outputWindow = plain;
+        EXPECT_FALSE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
+        EXPECT_EQ(device, nullptr);
+        desc.outputWindow = window;
         ASSERT_TRUE(CreateDeviceAndSwapChain(nullptr, desc, &swapChain, &device, &context));
         EXPECT_EQ(swapChain->GetBuffer(0)->GetDesc().width, 48u);
         EXPECT_EQ(swapChain->GetBuffer(0)->GetDesc().height, 24u);
         EXPECT_FALSE(device->GetAdapterDesc().description.empty());
     }
+    SDL_DestroyWindow(plain);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -112,7 +113,7 @@ void main()
     };
 }
 
-TEST_F(TextureTest, Rgba8UploadsTopRowFirst)
+TEST_F(TextureTest, Rgba8AndBgra8UploadTopRowFirstInTheirChannelOrder)
 {
     // 2 x 2: red, green / blue, white.
     const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
@@ -122,15 +123,11 @@ TEST_F(TextureTest, Rgba8UploadsTopRowFirst)
     EXPECT_PIXEL(myGpu->BackBufferPixel(10, 50), 0, 0, 255, 255);
     EXPECT_PIXEL(myGpu->BackBufferPixel(50, 50), 255, 255, 255, 255);
     ExpectBytes(texture.get(), 0, std::vector<uint8_t>(std::begin(texels), std::end(texels)));
-}
-
-TEST_F(TextureTest, Bgra8TexelsAreReadAsBlueGreenRedAlpha)
-{
-    const uint8_t texels[] = {0, 0, 255, 255, 255, 0, 0, 128};   // red, then blue with alpha 128
-    auto texture = DrawTexture(Format::B8G8R8A8_UNORM, 2, 1, texels, 8);
+    const uint8_t bgra[] = {0, 0, 255, 255, 255, 0, 0, 128};   // red, then blue with alpha 128
+    texture = DrawTexture(Format::B8G8R8A8_UNORM, 2, 1, bgra, 8);
     EXPECT_PIXEL(myGpu->BackBufferPixel(10, 30), 255, 0, 0, 255);
     EXPECT_PIXEL(myGpu->BackBufferPixel(50, 30), 0, 0, 255, 128);
-    ExpectBytes(texture.get(), 0, std::vector<uint8_t>(std::begin(texels), std::end(texels)));
+    ExpectBytes(texture.get(), 0, std::vector<uint8_t>(std::begin(bgra), std::end(bgra)));
 }
 
 TEST_F(TextureTest, SrgbTexturesDecodeToLinearWhenSampled)
@@ -159,7 +156,7 @@ TEST_F(TextureTest, SrgbTexturesDecodeToLinearWhenSampled)
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 30), 128, 128, 128, 188);
 }
 
-TEST_F(TextureTest, Bc1BlockDecodesTopRowFirst)
+TEST_F(TextureTest, Bc1BlockDecodesTopRowFirstAndEveryBlockFormatCanBeCreated)
 {
     ASSERT_TRUE(myGpu->Device().IsFormatSupported(Format::BC1_UNORM));
     // colour0 red (565 0xF800), colour1 blue (0x001F); rows 0-1 use index 0, rows 2-3 index 1.
@@ -168,10 +165,8 @@ TEST_F(TextureTest, Bc1BlockDecodesTopRowFirst)
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 4), 255, 0, 0, 255);
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 60), 0, 0, 255, 255);
     ExpectBytes(texture.get(), 0, std::vector<uint8_t>(std::begin(block), std::end(block)));
-}
 
-TEST_F(TextureTest, EveryBlockFormatCanBeCreated)
-{
+    // Every block format can be created, viewed and read back.
     const uint8_t blocks[16 * 4] = {};
     for (Format format : {Format::BC1_UNORM, Format::BC1_UNORM_SRGB, Format::BC2_UNORM, Format::BC2_UNORM_SRGB, Format::BC3_UNORM,
                           Format::BC3_UNORM_SRGB, Format::BC4_UNORM, Format::BC4_SNORM, Format::BC5_UNORM, Format::BC5_SNORM,
@@ -179,7 +174,7 @@ TEST_F(TextureTest, EveryBlockFormatCanBeCreated)
     {
         SCOPED_TRACE(FormatName(format));
         EXPECT_TRUE(myGpu->Device().IsFormatSupported(format));
-        auto texture = MakeTexture(format, 8, 4, blocks, RowPitch(format, 8));
+        texture = MakeTexture(format, 8, 4, blocks, RowPitch(format, 8));
         ASSERT_NE(texture, nullptr);
         EXPECT_NE(myGpu->Device().CreateShaderResourceView(texture.get()), nullptr);
         std::vector<uint8_t> bytes;
@@ -235,7 +230,7 @@ TEST_F(TextureTest, MipLevelsHoldTheirOwnDataAndViewsPickThem)
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 30), 0, 255, 0, 255);
 }
 
-TEST_F(TextureTest, CubeFacesAreSampledByDirection)
+TEST_F(TextureTest, CubeFacesAreSampledByDirectionAndArraySlicesByLayer)
 {
     // Six 2 x 2 faces; on each face the top row is the face's colour, the bottom row black.
     const uint8_t colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
@@ -267,18 +262,16 @@ TEST_F(TextureTest, CubeFacesAreSampledByDirection)
     // -Y (face 3): z -0.5 reads the face's bottom row (-Y faces have +z at the top), black.
     EXPECT_PIXEL(myGpu->BackBufferPixel(50, 30), 0, 0, 0, 255);
     ExpectBytes(cube.get(), CalcSubresource(0, 4, 1), faces[4]);
-}
 
-TEST_F(TextureTest, ArraySlicesAreSampledByLayer)
-{
+    // A two-slice array is sampled by layer.
     const uint8_t red[4] = {255, 0, 0, 255};
     const uint8_t green[4] = {0, 255, 0, 255};
-    Texture2DDesc desc = TextureDesc(1, 1, Format::R8G8B8A8_UNORM);
+    desc = TextureDesc(1, 1, Format::R8G8B8A8_UNORM);
     desc.arraySize = 2;
-    const SubresourceData data[2] = {{red, 4, 0}, {green, 4, 0}};
-    auto array = myGpu->Device().CreateTexture2D(desc, data);
+    const SubresourceData layers[2] = {{red, 4, 0}, {green, 4, 0}};
+    auto array = myGpu->Device().CreateTexture2D(desc, layers);
     ASSERT_NE(array, nullptr);
-    auto view = myGpu->Device().CreateShaderResourceView(array.get());
+    view = myGpu->Device().CreateShaderResourceView(array.get());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetDesc().viewDimension, SrvDimension::Texture2DArray);
     DrawSampled(SamplePs("sampler2DArray layers", "texture(layers, vec3(vUv, 1.0))"), view.get());
@@ -403,7 +396,7 @@ TEST_F(TextureTest, CopyResourceToStagingThenMapRead)
     context.Unmap(stagingBuffer.get(), 0);
 }
 
-TEST_F(TextureTest, RenderToTextureThenSampleIt)
+TEST_F(TextureTest, RenderToTextureThenSampleItAndReadADepthBufferThroughAnR32FloatView)
 {
     auto target = myGpu->Device().CreateTexture2D(TextureDesc(8, 8, Format::R8G8B8A8_UNORM, Bind::ShaderResource | Bind::RenderTarget));
     auto rtv = myGpu->Device().CreateRenderTargetView(target.get());
@@ -429,10 +422,7 @@ void main() { if (vUv.y > 0.5) discard; outColour = vec4(1.0, 0.0, 0.0, 1.0); }
     DrawSampled(theSample2dPs, srv.get());
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 5), 255, 0, 0, 255);
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 60), 0, 255, 0, 255);
-}
 
-TEST_F(TextureTest, DepthBufferIsReadThroughAnR32FloatView)
-{
     // The engine's depth buffer: R32_TYPELESS, D32_FLOAT view, R32_FLOAT shader view.
     auto depth = myGpu->Device().CreateTexture2D(TextureDesc(64, 64, Format::R32_TYPELESS, Bind::DepthStencil | Bind::ShaderResource));
     ASSERT_NE(depth, nullptr);
@@ -441,11 +431,10 @@ TEST_F(TextureTest, DepthBufferIsReadThroughAnR32FloatView)
     auto dsv = myGpu->Device().CreateDepthStencilView(depth.get(), &dsvDesc);
     ShaderResourceViewDesc srvDesc;
     srvDesc.format = Format::R32_FLOAT;
-    auto srv = myGpu->Device().CreateShaderResourceView(depth.get(), &srvDesc);
+    srv = myGpu->Device().CreateShaderResourceView(depth.get(), &srvDesc);
     ASSERT_NE(dsv, nullptr);
     ASSERT_NE(srv, nullptr);
     myGpu->Context().ClearDepthStencilView(dsv.get(), ClearFlag::Depth, 0.5f, 0);
-    std::vector<uint8_t> bytes;
     ASSERT_TRUE(myGpu->Context().ReadSubresource(depth.get(), 0, bytes));
     float value = 0.0f;
     std::memcpy(&value, bytes.data(), 4);
@@ -455,7 +444,7 @@ TEST_F(TextureTest, DepthBufferIsReadThroughAnR32FloatView)
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 30), 128, 0, 0, 255);
 }
 
-TEST_F(TextureTest, SamplerRegistersFollowTheSamplerNames)
+TEST_F(TextureTest, SamplerRegistersFollowTheSamplerNamesAndLinearFilterBlendsNeighbours)
 {
     // A 2 x 1 texture, red then green, read at u = 1.25: wrapping gives red, clamping green.
     const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
@@ -485,22 +474,18 @@ void main()
     context.Draw(3, 0);
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 10), 0, 255, 0, 255);
     EXPECT_PIXEL(myGpu->BackBufferPixel(30, 50), 255, 0, 0, 255);
-}
 
-TEST_F(TextureTest, LinearFilterOfTheStateStackBlendsNeighbours)
-{
-    const uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
-    auto texture = MakeTexture(Format::R8G8B8A8_UNORM, 2, 1, texels, 8);
-    auto view = myGpu->Device().CreateShaderResourceView(texture.get());
+    // The state stack's linear filter blends black and white neighbours.
+    const uint8_t blackWhite[] = {0, 0, 0, 255, 255, 255, 255, 255};
+    texture = MakeTexture(Format::R8G8B8A8_UNORM, 2, 1, blackWhite, 8);
+    view = myGpu->Device().CreateShaderResourceView(texture.get());
     constexpr TextureAddressMode clamp = TextureAddressMode::Clamp;
     const SamplerDesc trilinear{.filter = Filter::MinMagMipLinear, .addressU = clamp, .addressV = clamp, .addressW = clamp, .maxAnisotropy = 16,
                                 .comparisonFunc = ComparisonFunc::Always, .borderColor = {0.0f, 0.0f, 0.0f, 0.0f}, .minLOD = 0.0f};
     auto sampler = myGpu->Device().CreateSamplerState(trilinear);
     ASSERT_NE(sampler, nullptr);
     DrawSampled(theSample2dPs, view.get(), sampler.get());
-    // The middle column lies between the two texels.
-    const Rgba8 middle = myGpu->BackBufferPixel(32, 30);
-    EXPECT_NEAR(middle.r, 128, 8);
+    EXPECT_NEAR(myGpu->BackBufferPixel(32, 30).r, 128, 8);   // the middle column, between the texels
 }
 
 TEST_F(TextureTest, ATextureBoundAfterTheOldOneIsReleasedIsSampled)
@@ -572,32 +557,43 @@ TEST_F(TextureTest, ATextureMadeOnALoadingThreadIsWholeWhenTheDeviceThreadDrawsI
 }
 
 #if defined(__SANITIZE_THREAD__)
-// Whatever the suppressions silence inside the driver, our side of a GL call stays watched.
-TEST_F(TextureTest, AWorkersUploadRacingTheMainThreadsWriteOfItsPixelsIsReported)
+// Whatever the suppressions silence inside the driver, what it reads and writes of our
+// memory stays watched.
+TEST_F(TextureTest, TheDriversAccessOfOurMemoryRacingAnotherThreadIsReported)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Device& device = myGpu->Device();
     ASSERT_TRUE(device.PrepareLoading());
-    // A worker uploads pixels the main thread writes with nothing ordering the two: the
-    // relaxed flag only makes the upload come after the write in time.
-    const auto upload = [&device] {
-        std::vector<uint8_t> texels(16 * 16 * 4, 0);
-        std::atomic<bool> written{false};
+    // aFirst here, then aSecond on a worker: a relaxed flag orders them in time only.
+    const auto unordered = [](const std::function<void()>& aFirst, const std::function<void()>& aSecond) {
+        std::atomic<bool> done{false};
         std::thread worker([&] {
-            const LoadingScope scope(device);
-            while (!written.load(std::memory_order_relaxed))
+            while (!done.load(std::memory_order_relaxed))
                 std::this_thread::yield();
-            const SubresourceData data{texels.data(), 16 * 4, 0};
-            (void)device.CreateTexture2D(TextureDesc(16, 16, Format::R8G8B8A8_UNORM), &data);
+            aSecond();
         });
-        texels[5] = 255;
-        written.store(true, std::memory_order_relaxed);
+        aFirst();
+        done.store(true, std::memory_order_relaxed);
         worker.join();
+    };
+    std::vector<uint8_t> texels(16 * 16 * 4, 0);
+    const SubresourceData data{texels.data(), 16 * 4, 0};
+    const auto upload = [&] {
+        const LoadingScope scope(device);
+        (void)device.CreateTexture2D(TextureDesc(16, 16, Format::R8G8B8A8_UNORM), &data);
     };
     const char* inherited = std::getenv("TSAN_OPTIONS");
     const std::string options = inherited ? inherited : "";
     setenv("TSAN_OPTIONS", (options + ":halt_on_error=1:log_path=stderr:suppressions=" KILN_TEST_DATA_DIR "/../tsan.supp").c_str(), 1);
-    EXPECT_EXIT(upload(), testing::ExitedWithCode(66), "ThreadSanitizer: data race.*UploadRegion");
+    // A worker uploads pixels the main thread writes.
+    EXPECT_EXIT(unordered([&] { texels[5] = 255; }, upload), testing::ExitedWithCode(66), "ThreadSanitizer: data race.*UploadRegion");
+    // The window read back into bytes a worker then writes: one row high, so no row is
+    // flipped and only the driver writes them.
+    uint32_t size[2] = {};
+    EXPECT_EXIT({
+        KilnTest::GpuTestContext row(8, 1);
+        unordered([&] { (void)row.SwapChain().ReadPresentedImage(texels, size[0], size[1]); }, [&] { texels[5] = 1; });
+    }, testing::ExitedWithCode(66), "ThreadSanitizer: data race.*ReadPresentedImage");
     setenv("TSAN_OPTIONS", options.c_str(), 1);
 }
 #endif

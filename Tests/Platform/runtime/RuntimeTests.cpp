@@ -1,5 +1,6 @@
 #include "Platform/runtime/Assert.h"
 #include "Platform/runtime/Paths.h"
+#include "Support/UniqueTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ TEST(Assert, ReportsExpressionFileAndLineToTheInstalledHandler)
 
 TEST(Paths, BackslashesAndLetterCaseResolveToTheFileOnDisk)
 {
-    const fs::path root = fs::temp_directory_path() / "kiln_paths_test";
-    fs::remove_all(root);
+    const KilnTest::UniqueTempFolder folder("paths");
+    const fs::path& root = folder.GetPath();
     fs::create_directories(root / "Levels" / "Level1.leveldata");
     std::ofstream(root / "Levels" / "Level1.leveldata" / "Object.json") << "{}";
 
@@ -40,7 +41,6 @@ TEST(Paths, BackslashesAndLetterCaseResolveToTheFileOnDisk)
     EXPECT_EQ(ResolveCase(root / "Levels"), root / "Levels");
     const fs::path missing = ResolveCase(std::string_view(root.string() + "\\nope\\file.txt"));
     EXPECT_EQ(missing.string(), root.string() + "/nope/file.txt");
-    fs::remove_all(root);
 }
 
 TEST(Paths, ExecutableDirectoryIsTheTestProgramsFolder)

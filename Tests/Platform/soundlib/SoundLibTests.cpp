@@ -6,12 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace Plat::Sound;
@@ -59,6 +69,66 @@ namespace
         const std::string status = ReadBytes("/proc/self/status");
         const size_t at = status.find("\n" + aField + ":");
         return at == std::string::npos ? -1 : std::stol(status.substr(at + aField.size() + 2));
+    }
+
+    // KiB of resident memory aLoad took at its peak, above what was resident before.
+    long PeakKbOf(const std::function<void()>& aLoad)
+    {
+        const long resident = StatusKb("VmRSS");
+        std::ofstream resetPeak("/proc/self/clear_refs");
+        EXPECT_TRUE(resetPeak << "5" << std::flush) << "the kernel resets the resident peak";
+        aLoad();
+        return StatusKb("VmHWM") - resident;
+    }
+
+    // A mono PCM WAV of someData whose header says aRate frames a second and aClaimed data bytes.
+    std::string Wav(uint32_t aRate, uint16_t aBits, const std::string& someData, uint32_t aClaimed = 0)
+    {
+        std::string w;
+        const auto put = [&w](uint32_t aValue, int aBytes) {
+            for (int i = 0; i < aBytes; ++i)
+                w += static_cast<char>(aValue >> (8 * i));
+        };
+        const uint32_t claimed = aClaimed ? aClaimed : static_cast<uint32_t>(someData.size());
+        w += "RIFF", put(36 + claimed, 4), w += "WAVEfmt ", put(16, 4), put(1, 2), put(1, 2), put(aRate, 4);
+        put(aRate * aBits / 8, 4), put(aBits / 8, 2), put(aBits, 2), w += "data", put(claimed, 4);
+        return w + someData;
+    }
+
+    std::string Noise(size_t aBytes)
+    {
+        std::string noise(aBytes, '\0');
+        for (size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+        return noise;
+    }
+
+    // An ID3v2.4 tag of one title frame that zlib inflates to aBytes.
+    std::string InflatingTag(size_t aBytes)
+    {
+        z_stream z{};
+        EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+        std::string packed(aBytes / 256 + 65536, '\0'), run(1 << 20, 'a');
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        for (size_t done = 0; done < aBytes; done += run.size())
+        {
+            run[0] = done == 0 ? '\0' : 'a';   // the text encoding byte
+            z.next_in = reinterpret_cast<Bytef*>(run.data());
+            z.avail_in = static_cast<uInt>(run.size());
+            deflate(&z, done + run.size() >= aBytes ? Z_FINISH : Z_NO_FLUSH);
+        }
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        const auto syncsafe = [](size_t aValue) {
+            std::string s(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                s[i] = static_cast<char>((aValue >> (21 - 7 * i)) & 0x7F);
+            return s;
+        };
+        // Frame flags: compressed, with its inflated length ahead of the data.
+        const std::string frame = "TIT2" + syncsafe(packed.size() + 4) + std::string("\0\x09", 2) + syncsafe(aBytes) + packed;
+        return std::string("ID3\x04\0\0", 6) + syncsafe(frame.size()) + frame;
     }
 
     std::vector<int16_t> Slice(const std::vector<int16_t>& someSamples, size_t aFirstFrame, size_t aFrames)
@@ -143,17 +213,16 @@ TEST_F(SoundLib, FilesThatAreNotSoundLoadAsNothing)
     WriteBytes(myFolder / "text.mp3", "This is a text file that only pretends to be a sound.\n");
     WriteBytes(myFolder / "cut.mp3", bytes.substr(0, bytes.size() / 2));
     WriteBytes(myFolder / "header.mp3", bytes.substr(0, 64));
-    std::string noise(5000, '\0');
-    for (size_t i = 0; i < noise.size(); ++i)
-        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
-    WriteBytes(myFolder / "noise.mp3", noise);
+    WriteBytes(myFolder / "noise.mp3", Noise(5000));
+    // Where a file should be, nothing is waited on: a FIFO without a writer, an endless device, a folder.
+    ASSERT_EQ(mkfifo(PathOf("fifo.mp3").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", myFolder / "zero.mp3");
+    fs::create_directory(myFolder / "folder.mp3");
 
     const struct { const char* name; int error; } cases[] = {
-        {"missing.mp3", ERROR_FILEOPEN},
-        {"empty.mp3", ERROR_FILEFORM},
-        {"text.mp3", ERROR_FILEFORM},
-        {"cut.mp3", ERROR_CODEC},
-        {"header.mp3", ERROR_FILEFORM},
+        {"missing.mp3", ERROR_FILEOPEN}, 
+        {"folder.mp3", ERROR_FILEOPEN},  {"empty.mp3", ERROR_FILEFORM}, {"text.mp3", ERROR_FILEFORM},
+        {"cut.mp3", ERROR_CODEC},        {"header.mp3", ERROR_FILEFORM},
     };
     for (const auto& c : cases)
     {
@@ -169,18 +238,33 @@ TEST_F(SoundLib, FilesThatAreNotSoundLoadAsNothing)
     EXPECT_EQ(SampleLoad(1, PathOf("good.mp3").c_str(), 0, 0, 3, 0), 0u);
     EXPECT_EQ(ErrorGetCode(), ERROR_NOTAVAIL);
 
-    // A header that claims hours for a second of sound: refused as cut short, and decoding
-    // it costs what the file holds, not the gigabytes it claims.
+    // Headers that claim hours for a second of sound (refused as cut short), rates of 1 Hz
+    // that would make hours of the bytes (refused: no codec carries a second in so few), tags
+    // that inflate to 128 MiB or claim gigabytes (not read: the sound with them loads). Each
+    // costs what the file holds, not what it claims.
     WriteBytes(myFolder / "claims.mp3", bytes);
     ASSERT_TRUE(ClaimFrameCount(myFolder / "claims.mp3", 400'000));
-    const long resident = StatusKb("VmRSS");
+    WriteBytes(myFolder / "slow4k.wav", Wav(1, 8, Noise(4096)));
+    WriteBytes(myFolder / "slow32k.wav", Wav(1, 8, Noise(32768)));
+    const std::string tag = InflatingTag(size_t{128} << 20);
+    WriteBytes(myFolder / "tagged.mp3", tag + bytes);
+    std::string tagChunk = "id3 ";
+    for (int i = 0; i < 4; ++i)
+        tagChunk += static_cast<char>(tag.size() >> (8 * i));
+    tagChunk += tag + std::string(tag.size() % 2, '\0');
+    WriteBytes(myFolder / "tagged.wav", Wav(8000, 16, Noise(16000)) + tagChunk + std::string("LIST\xf0\xff\xff\x7fINFOINAM\0\0\0\x70", 20));
+    const struct { const char* name; int error; size_t length; } costly[] = {
+        {"claims.mp3", ERROR_CODEC, 0}, {"slow4k.wav", ERROR_CODEC, 0}, {"slow32k.wav", ERROR_CODEC, 0},
+        {"tagged.mp3", OK, good.size() * 2}, {"tagged.wav", OK, kRate * 4}};
+    for (const auto& c : costly)
     {
-        std::ofstream resetPeak("/proc/self/clear_refs");
-        ASSERT_TRUE(resetPeak << "5" << std::flush) << "the kernel resets the resident peak";
+        HSAMPLE sample = 0;
+        EXPECT_LT(PeakKbOf([&] { sample = SampleLoad(0, PathOf(c.name).c_str(), 0, 0, 3, 0); }), 64 * 1024)
+            << "KiB of resident memory decoding " << c.name << " took";
+        EXPECT_EQ(ErrorGetCode(), c.error) << c.name;
+        SampleInfo info;
+        EXPECT_EQ(SampleGetInfo(sample, &info) ? info.length : 0, c.length) << c.name;
     }
-    EXPECT_EQ(SampleLoad(0, PathOf("claims.mp3").c_str(), 0, 0, 3, 0), 0u);
-    EXPECT_EQ(ErrorGetCode(), ERROR_CODEC);
-    EXPECT_LT(StatusKb("VmHWM") - resident, 64 * 1024) << "KiB of resident memory the decoding took";
 
     // The good file still loads, found through a Windows-style path.
     const std::string windowsStyle = myFolder.string() + "\\GOOD.MP3";
@@ -444,4 +528,85 @@ TEST_F(SoundLib, FreeInvalidatesEveryHandle)
     EXPECT_FALSE(ChannelPlay(channel, 0));
     EXPECT_EQ(SampleGetChannels(sample, nullptr), -1);
     EXPECT_EQ(ErrorGetCode(), ERROR_HANDLE);
+}
+
+TEST_F(SoundLib, StopDecodingEndsADecodeUnderWayAndRefusesLaterOnesUntilInit)
+{
+    // Real frames, then a terabyte hole of zeros that no decode gets through in the test's time.
+    MakeClip("good.mp3", 440, 0.3);
+    fs::copy_file(myFolder / "good.mp3", myFolder / "endless.mp3");
+    fs::resize_file(myFolder / "endless.mp3", uint64_t{1} << 40);
+    struct Decoding
+    {
+        std::atomic<pid_t> thread{0};
+        std::atomic<int> error{-2};
+    };
+    const auto decoding = std::make_shared<Decoding>();
+    const std::string endless = PathOf("endless.mp3");
+    std::thread([decoding, endless] {
+        decoding->thread = gettid();
+        EXPECT_EQ(SampleLoad(0, endless.c_str(), 0, 0, 3, 0), 0u);
+        decoding->error = ErrorGetCode();
+    }).detach();   // joined through its result; left behind only when the stop does not end it
+    // Stopped once it reads deep into the hole.
+    const auto bytesRead = [&] {
+        const std::string io = ReadBytes("/proc/self/task/" + std::to_string(decoding->thread) + "/io");
+        return io.empty() ? 0 : std::stoll(io.substr(io.find("rchar:") + 6));
+    };
+    ASSERT_TRUE(KilnTest::PollUntil([] {}, [&] { return decoding->thread != 0 && bytesRead() > (64 << 20); }));
+    StopDecoding();
+    ASSERT_TRUE(KilnTest::PollUntil([] {}, [&] { return decoding->error != -2; })) << "the stop did not end the decode";
+    EXPECT_EQ(decoding->error, ERROR_ENDED);
+
+    // Until the next Init, nothing decodes, prefetched or not; what was loaded stays.
+    const std::string good = PathOf("good.mp3");
+    const char* names[] = {good.c_str()};
+    EXPECT_EQ(SampleLoad(0, names[0], 0, 0, 3, 0), 0u);
+    EXPECT_EQ(ErrorGetCode(), ERROR_ENDED);
+    ASSERT_TRUE(SamplePrefetch(names, 1));
+    EXPECT_EQ(SampleLoad(0, names[0], 0, 0, 3, 0), 0u);
+    EXPECT_EQ(ErrorGetCode(), ERROR_ENDED);
+    ASSERT_TRUE(Free());
+    ASSERT_TRUE(Init(DEVICE_NONE, kRate, 1, nullptr, nullptr));
+    EXPECT_NE(SampleLoad(0, names[0], 0, 0, 3, 0), 0u);
+}
+
+TEST_F(SoundLib, AnHonestLongFileIsNotCopiedAndALyingHeaderReservesNoMoreThanTheFileHolds)
+{
+    // Four minutes of 8 kHz speech-grade PCM: decoded to its exact length, 42 MB that must
+    // not be copied to grow.
+    WriteBytes(myFolder / "long.wav", Wav(8000, 16, Noise(4 * 60 * 16000)));
+    DecodeResult decoded;
+    [[maybe_unused]] const long peak = PeakKbOf([&] { decoded = DecodeFile(PathOf("long.wav"), kRate); });
+    ASSERT_EQ(decoded.error, OK);
+    EXPECT_EQ(decoded.FrameCount(), 4 * 60 * kRate);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow counts as resident, and its address space leaves no room for a cap";
+#else
+    const long decodedKb = static_cast<long>(decoded.samples.size() / 512);
+    EXPECT_LT(peak, decodedKb + decodedKb / 4 + 8 * 1024) << "KiB at the peak for " << decodedKb << " KiB decoded";
+
+    // A second of MP3 whose header claims three hours (1.8 GB decoded): a child with no room
+    // for that gets the decoder's refusal, not out of memory.
+    MakeClip("claims.mp3", 440, 1.0);
+    ASSERT_TRUE(ClaimFrameCount(myFolder / "claims.mp3", 400'000));
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const rlimit cap{static_cast<rlim_t>(StatusKb("VmSize") + 512 * 1024) * 1024, RLIM_INFINITY};
+        int code = setrlimit(RLIMIT_AS, &cap) == 0 ? 0 : 3;
+        try
+        {
+            code = code ? code : DecodeFile(PathOf("claims.mp3"), kRate).error == ERROR_CODEC ? 0 : 1;
+        }
+        catch (const std::bad_alloc&)
+        {
+            code = 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (2: out of memory)";
+#endif
 }

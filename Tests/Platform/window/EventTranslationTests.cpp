@@ -125,10 +125,11 @@ TEST_F(EventTranslation, KeysBecomeKeyMessagesWithVirtualKeysAndWin32ParameterBi
     PushKey(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_NONE, 1);
     PushKey(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A);
     PushKey(SDL_KEYDOWN, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    PushKey(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
     PushKey(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT);
     const auto keys = Pump({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN});
 
-    ASSERT_EQ(keys.size(), 5u);
+    ASSERT_EQ(keys.size(), 6u);
     EXPECT_EQ(keys[0].message, WM_KEYDOWN);
     EXPECT_EQ(keys[0].wParam, static_cast<WPARAM>('A'));
     EXPECT_EQ(keys[0].lParam & 0xFFFF, 1);
@@ -138,9 +139,11 @@ TEST_F(EventTranslation, KeysBecomeKeyMessagesWithVirtualKeysAndWin32ParameterBi
     EXPECT_EQ((keys[2].lParam >> 30) & 3, 3);          // release: previous down, transition
     EXPECT_EQ(keys[3].wParam, VK_RIGHT);
     EXPECT_EQ((keys[3].lParam >> 24) & 1, 1);          // arrows are extended keys
-    EXPECT_EQ(keys[4].message, WM_SYSKEYDOWN);         // with Alt held
-    EXPECT_EQ(keys[4].wParam, VK_F4);
-    EXPECT_EQ((keys[4].lParam >> 29) & 1, 1);
+    EXPECT_EQ(keys[4].wParam, VK_RETURN);              // numpad Enter is Enter, told apart only
+    EXPECT_EQ((keys[4].lParam >> 24) & 1, 1);          // by the extended bit
+    EXPECT_EQ(keys[5].message, WM_SYSKEYDOWN);         // with Alt held
+    EXPECT_EQ(keys[5].wParam, VK_F4);
+    EXPECT_EQ((keys[5].lParam >> 29) & 1, 1);
 
     // Alt+F4's default handling asked the window to close: it is gone.
     EXPECT_FALSE(IsWindow(myWindow));

@@ -2,9 +2,12 @@
 #include "Platform/window/Desktop.h"
 #include "Platform/window/MessageQueue.h"
 #include "Platform/window/Window.h"
+#include "Platform/runtime/Paths.h"
+#include "Support/NotAFile.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Plat::Window;
 
@@ -131,15 +134,13 @@ TEST(Window, TheClassIconResourceIsThePictureBesideTheExecutable)
     RegisterClass(withIcon);
     WindowClass missing = withIcon;
     missing.className = L"MissingIconTestClass";
-    missing.iconResource = 999;
+    missing.iconResource = 100000 + ::getpid() % 100000;
     RegisterClass(missing);
 
     HWND window = CreateWindow(0, L"IconTestClass", L"icon", WS_POPUP, 0, 0, 50, 50, GetModuleHandle());
     ASSERT_NE(window, nullptr);
     const IconPicture icon = GetWindowIcon(window);
-    ASSERT_EQ(icon.width, 64);
-    ASSERT_EQ(icon.height, 64);
-    ASSERT_EQ(icon.rgba.size(), 64u * 64u * 4u);
+    ASSERT_TRUE(icon.width == 64 && icon.height == 64 && icon.rgba.size() == 64u * 64u * 4u) << icon.width << "x" << icon.height;
     const auto at = [&](int x, int y) { return icon.rgba.data() + (static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4; };
     // The moth: clear corners, an opaque dark body down the middle, warm wings either side.
     EXPECT_EQ(at(0, 0)[3], 0);
@@ -154,12 +155,19 @@ TEST(Window, TheClassIconResourceIsThePictureBesideTheExecutable)
     }
     DestroyWindow(window);
 
-    // No icon of ours without the picture, nor for a class without an icon.
-    HWND plain = CreateWindow(0, L"MissingIconTestClass", L"no icon", WS_POPUP, 0, 0, 50, 50, GetModuleHandle());
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(GetWindowIcon(plain).width, 0);
-    EXPECT_TRUE(GetWindowIcon(plain).rgba.empty());
-    DestroyWindow(plain);
+    // No icon of ours without the picture, nor for a class without an icon, nor where the
+    // picture is no file (neither waited on nor read for ever).
+    const auto picture = Plat::Runtime::ExecutableDirectory() / "resources" / (std::to_string(missing.iconResource) + ".bmp");
+    for (int kind = -1; kind < 3; ++kind)
+    {
+        if (kind >= 0)
+            KilnTest::MakeNotAFile(picture, kind);
+        HWND plain = CreateWindow(0, L"MissingIconTestClass", L"no icon", WS_POPUP, 0, 0, 50, 50, GetModuleHandle());
+        ASSERT_NE(plain, nullptr);
+        EXPECT_TRUE(GetWindowIcon(plain).width == 0 && GetWindowIcon(plain).rgba.empty()) << kind;
+        DestroyWindow(plain);
+        std::filesystem::remove(picture);
+    }
     RegisterTestClass();
     HWND noIcon = CreateWindow(0, L"WindowTestClass", L"none", WS_POPUP, 0, 0, 50, 50, GetModuleHandle());
     EXPECT_TRUE(GetWindowIcon(noIcon).rgba.empty());

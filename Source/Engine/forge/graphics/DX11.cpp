@@ -4,11 +4,10 @@
 #include "forge/window/WindowsWindow.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Platform/runtime/ContentFile.h"
 #include "Platform/runtime/Paths.h"
 #include "Platform/window/Window.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace Kiln
@@ -56,12 +55,13 @@ namespace Kiln
             return text;
         }
 
-        bool ReadShaderFile(const std::filesystem::path& aPath, std::vector<uint8_t>& someBytes)
+        // Only a regular file is read as a shader; aProblem says why another is not.
+        bool ReadShaderFile(const std::filesystem::path& aPath, std::vector<uint8_t>& someBytes, std::string& aProblem)
         {
-            std::ifstream file(aPath, std::ios::binary);
-            if (!file.is_open())
+            std::string text;
+            if (!Plat::Runtime::ReadContentFile(aPath, text, &aProblem))
                 return false;
-            someBytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            someBytes.assign(text.begin(), text.end());
             return !someBytes.empty();
         }
 
@@ -73,12 +73,17 @@ namespace Kiln
             ShaderCacheEntry<ShaderType>& entry = it->second;
             const std::string relative = Plat::Runtime::ToPortableSeparators(aName + ".glsl");
             const std::filesystem::path path = Plat::Runtime::ResolveCase(Settings::CookedPath() / relative);
-            const bool read = ReadShaderFile(path, entry.myByteCode);
+            std::string problem;
+            const bool read = ReadShaderFile(path, entry.myByteCode, problem);
             if (read && DX11::Device != nullptr)
                 entry.myShader = aCreate(entry.myByteCode);
             if (!entry.myShader)
             {
-                LastShaderFailure() = "shader \"" + path.string() + "\" could not be " + (read ? "compiled" : "read");
+                const std::string shader = "shader \"" + path.string() + "\"";
+                // A missing or empty file is simply not read; anything else that is no file says what it is.
+                LastShaderFailure() = read || problem.empty() || problem == "does not exist"
+                                          ? shader + " could not be " + (read ? "compiled" : "read")
+                                          : Plat::Runtime::DescribeContentProblem(shader, problem);
                 aCache.erase(it);
                 return nullptr;
             }

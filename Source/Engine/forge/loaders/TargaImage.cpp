@@ -1,6 +1,7 @@
 #include "forge/loaders/TargaImage.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Platform/runtime/ContentFile.h"
 #include "Platform/runtime/Paths.h"
 
 #include <cstddef>
@@ -24,8 +25,10 @@ namespace Kiln
     std::unique_ptr<TargaImage> LoadTargaImage(const wchar_t* aPath)
     {
         const std::string path = Plat::Runtime::ToNarrow(aPath ? aPath : L"");
-        FILE* fp = std::fopen(path.c_str(), "rb");
-        KILN_ASSERT(fp != NULL);
+        // Only a regular file is read; what is there but no file is the caller's to name.
+        std::string problem;
+        FILE* fp = Plat::Runtime::OpenContentStream(path, &problem);
+        KILN_ASSERT_AS(fp != NULL || problem != "does not exist", "fp != NULL");
         if (!fp)
             return nullptr;
         std::unique_ptr<FILE, FileCloser> file(fp);

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace Kiln
@@ -108,9 +108,9 @@ namespace Kiln
         const std::filesystem::path file = Plat::Runtime::ResolveCase(impl::GetGameAssetsPath() / relative);
         try
         {
-            std::ifstream in(file, std::ios::binary);
-            // A stream that did not open reads as empty input: the parser reports it.
-            const nlohmann::json document = impl::ParseJson(in);
+            // Through the content reader: a FIFO or a device here is refused, never waited on.
+            std::istringstream text(impl::ReadContentText(file));
+            const nlohmann::json document = impl::ParseJson(text);
             ReadObjectDefinition(document, anOut);
         }
         catch (...)

@@ -42,8 +42,9 @@ namespace Kiln
     };
 
     // Reads the definition file at aRelativePath under the game assets path into anOut.
-    // A file that cannot be opened, malformed JSON, a missing required key or a wrong type
-    // raise the JSON library's exceptions, nested in one that names the file.
+    // Malformed JSON, a missing required key or a wrong type raise the JSON library's
+    // exceptions, and a file that cannot be opened (or is no regular file) raises
+    // "cannot be opened: <reason>", nested in one that names the file.
     void LoadObjectDefinition(ObjectDefinition& anOut, const char* aRelativePath);
 
     // Reads a definition document into anOut (its path and name already set).

@@ -2,6 +2,7 @@
 
 #include "forge/scene/GameAssetsRoot.h"
 
+#include "Platform/runtime/ContentFile.h"
 #include "Platform/runtime/Paths.h"
 
 #include <algorithm>
@@ -21,6 +22,24 @@ namespace Kiln
             const fs::path root = impl::GetGameAssetsPath();
             return fs::weakly_canonical(root.empty() ? fs::current_path() : root);
         }
+
+        // One line for the folder (or the looping link) left out, unless another reader, such
+        // as the sound bank, named it. A scene's folder is named by the scene's own loader
+        // when the game needs that scene (a level or the main menu refuses to go on).
+        void LeaveOut(const fs::path& aFolder, const std::error_code& anError)
+        {
+            if (aFolder.extension() != ".leveldata" && Plat::Runtime::FirstReportOfFolder(aFolder))
+            {
+                std::fprintf(stderr, "Folder \"%s\" cannot be read: %s; the object definitions in it are left out\n",
+                             aFolder.string().c_str(), Plat::Runtime::OpenFailure(aFolder, anError).c_str());
+            }
+        }
+
+        struct Listing
+        {
+            fs::path myFolder;
+            fs::directory_iterator myEntry;
+        };
     }
 
     void ObjectDefinitionManager::LoadDefinitions(const char* aFolder)
@@ -28,28 +47,78 @@ namespace Kiln
         const fs::path folder = Plat::Runtime::ResolveCase(std::string_view(aFolder));
         const fs::path root = CanonicalAssetsRoot();
 
+        // Our own stack of listings, so that a folder that fails is the one named, whatever
+        // step fails. Links to folders are not followed, so no link makes the walk go round.
         std::error_code error;
-        fs::recursive_directory_iterator entry(folder, error);
+        std::vector<Listing> listings;
+        listings.push_back({folder, fs::directory_iterator(folder, error)});
         if (error)
         {
-            throw fs::filesystem_error("recursive_directory_iterator::recursive_directory_iterator", folder, error);
+            throw std::runtime_error("Could not read the object definitions: the folder \"" + folder.string() +
+                                     "\" cannot be read: " + Plat::Runtime::OpenFailure(folder, error));
         }
-        for (; entry != fs::recursive_directory_iterator(); entry.increment(error))
+        while (!listings.empty())
         {
-            std::error_code statusError;
-            const fs::file_status status = entry->status(statusError);
-            if (statusError && status.type() != fs::file_type::not_found)
+            Listing& listing = listings.back();
+            if (listing.myEntry == fs::directory_iterator())
             {
-                // Such as a symbolic link loop left in a scene folder: said in our words.
-                throw std::runtime_error("Could not read the object definitions under \"" + folder.string() + "\": \"" +
-                                         entry->path().string() + "\" cannot be opened: " +
-                                         Plat::Runtime::OpenFailure(entry->path(), statusError));
+                listings.pop_back();
+                continue;
             }
-            if (!fs::is_regular_file(status) || entry->path().extension() != ".kob")
+            const fs::directory_entry entry = *listing.myEntry;
+            listing.myEntry.increment(error);
+            if (error)
+            {
+                // The rest of a folder that fails part way is left out; the entry in hand is read.
+                LeaveOut(listing.myFolder, error);
+                listings.pop_back();
+                error.clear();
+            }
+            // The type comes with the listing; a link itself is looked at, not its target.
+            const bool isLink = entry.is_symlink(error);
+            const bool isFolder = !error && !isLink && entry.is_directory(error);
+            if (error)
+            {
+                // Gone since it was listed, or its folder lets it be listed but not looked at.
+                if (error != std::errc::no_such_file_or_directory)
+                    LeaveOut(entry.path().parent_path(), error);
+                error.clear();
+                continue;
+            }
+            if (isFolder)
+            {
+                fs::directory_iterator inside(entry.path(), error);
+                if (error)
+                    LeaveOut(entry.path(), error);
+                else
+                    listings.push_back({entry.path(), std::move(inside)});
+                error.clear();
+                continue;
+            }
+            const bool isDefinition = entry.path().extension() == ".kob";
+            if (isLink && !isDefinition)
+            {
+                // Only a link that goes round (or that cannot be followed) is a fault: it may
+                // stand for a folder. One to a folder or to nothing has no definitions to read.
+                // In an object file's place, the scene's loader refuses it itself.
+                std::error_code linkError;
+                const fs::file_status target = fs::status(entry.path(), linkError);
+                const bool objectFile = entry.path().parent_path().extension() == ".leveldata" && !entry.path().has_extension();
+                if (linkError && target.type() != fs::file_type::not_found && !objectFile)
+                    LeaveOut(entry.path(), linkError);
+                continue;
+            }
+            if (!isDefinition)
             {
                 continue;
             }
-            const std::string relative = fs::weakly_canonical(entry->path()).lexically_relative(root).string();
+            // Whatever it is (a FIFO, a device, a link to a folder or to nothing), a ".kob" entry
+            // is read as a definition: the reader refuses all but a regular file, naming it.
+            std::error_code canonicalError;
+            fs::path canonical = fs::weakly_canonical(entry.path(), canonicalError);
+            if (canonicalError)
+                canonical = fs::absolute(entry.path(), canonicalError).lexically_normal();
+            const std::string relative = canonical.lexically_relative(root).string();
 
             auto definition = std::make_unique<ObjectDefinition>();
             LoadObjectDefinition(*definition, relative.c_str());
@@ -60,11 +129,6 @@ namespace Kiln
                 continue;
             }
             myDefinitions.emplace(name, std::move(definition));
-        }
-        // A failed step ends the iteration with the error set.
-        if (error)
-        {
-            throw fs::filesystem_error("recursive_directory_iterator::operator++", folder, error);
         }
     }
 

@@ -13,10 +13,13 @@ namespace Kiln
     class ObjectDefinitionManager
     {
     public:
-        // Scans aFolder recursively (symbolic links to folders are not followed) and adds
-        // every regular file whose extension is exactly ".kob". A name met a second time is
-        // reported on stdout and the first definition stays. Errors of the scan raise
-        // std::filesystem::filesystem_error; errors of a file as LoadObjectDefinition.
+        // Scans aFolder recursively (symbolic links to folders are not followed) and reads
+        // every entry whose extension is exactly ".kob" that is not a folder. A name met a
+        // second time is reported on stdout and the first definition stays. A folder below
+        // aFolder that cannot be listed, or a link that loops, is left out with one line on
+        // stderr (unless Plat::Runtime::FirstReportOfFolder says another reader named it);
+        // aFolder itself not listing raises std::runtime_error; a file's errors (it being no
+        // regular file too) raise as LoadObjectDefinition.
         void LoadDefinitions(const char* aFolder);
 
         ObjectDefinition* GetObjectDefinition(StringId aName);

@@ -9,9 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -78,20 +77,9 @@ namespace Kiln
             record->myFile = aFile.string();
             try
             {
-                errno = 0;
-                std::ifstream obj_in(aFile, std::ios::binary);
-                // A dangling link or a file without read permission: bad content, not an empty file.
-                if (!obj_in)
-                {
-                    const int reason = errno;
-                    // A link loop or a link to nothing shows in the status; a refused read only in errno.
-                    std::error_code error;
-                    (void)fs::status(aFile, error);
-                    if (!error && reason != 0)
-                        error.assign(reason, std::generic_category());
-                    throw std::runtime_error(error ? "cannot be opened: " + Plat::Runtime::OpenFailure(aFile, error) : "cannot be opened");
-                }
-                const nlohmann::json document = impl::ParseJson(obj_in);
+                // Through the content reader: a FIFO or a device here is refused, never waited on.
+                std::istringstream text(impl::ReadContentText(aFile));
+                const nlohmann::json document = impl::ParseJson(text);
                 ReadSceneObject(document, *record);
             }
             catch (...)

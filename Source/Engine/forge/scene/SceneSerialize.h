@@ -8,8 +8,9 @@ namespace Kiln
 {
     // Empties anOut and reads the scene's folder into it; a missing folder gives an empty
     // scene. Returns true in every case that does not throw. Malformed files raise the JSON
-    // library's exceptions, nested in one that names the file (std::throw_with_nested);
-    // file-system failures raise std::filesystem::filesystem_error.
+    // library's exceptions, and one that cannot be opened (or is no regular file, such as a
+    // FIFO) raises "cannot be opened: <reason>", nested in one that names the file
+    // (std::throw_with_nested); the folder's own failures raise std::filesystem::filesystem_error.
     bool LoadScene(const char* aScenePath, Scene& anOut);
 
     // Reads one object document into aRecord (which starts as a fresh SceneObject).

@@ -3,11 +3,12 @@
 #include "forge/properties/JsonReading.h"
 
 #include "Platform/runtime/Assert.h"
+#include "Platform/runtime/ContentFile.h"
 #include "Platform/runtime/Paths.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
@@ -282,15 +283,20 @@ namespace Kiln
         const fs::path file = Plat::Runtime::ResolveCase(fs::path(state.executableDirectory.string() + "\\settings\\" + name));
         state.settingsFile = file;
 
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream.is_open())
+        // Only a regular file is read: a FIFO would wait for a writer, a device never ends.
+        std::string text;
+        std::string problem;
+        if (!Plat::Runtime::ReadContentFile(file, text, &problem))
         {
+            if (problem != "does not exist")
+                throw std::runtime_error(Plat::Runtime::DescribeContentProblem("settings file \"" + file.string() + "\"", problem));
             KILN_ASSERT(false && "Could not open project settings file in Kiln::LoadSettings");
             return false;
         }
 
         try
         {
+            std::istringstream stream(std::move(text));
             nlohmann::json document = impl::ParseJson(stream);
             ReadDocument(document);
         }

@@ -2,6 +2,8 @@
 
 #include "forge/text/InternalTextAndFontData.h"
 
+#include "Platform/runtime/ContentFile.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -206,8 +208,13 @@ namespace Kiln::FontAtlasBuilder
         if (aLibrary == nullptr || aFontFile.empty())
             return false;
 
+        // Read here rather than by FreeType, so that only a regular file is read (a FIFO
+        // would wait for a writer, a device never ends); the face reads these bytes until done.
+        std::string bytes;
+        if (!Plat::Runtime::ReadContentFile(aFontFile, bytes))
+            return false;
         FT_Face face = nullptr;
-        if (FT_New_Face(aLibrary, aFontFile.c_str(), 0, &face) != 0)
+        if (FT_New_Memory_Face(aLibrary, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
             return false;
         if (FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(aPixelSize) * 64, 0, 100, 100) != 0 ||
             FT_Load_Char(face, 'x', FT_LOAD_DEFAULT) != 0)

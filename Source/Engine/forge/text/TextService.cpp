@@ -13,6 +13,7 @@
 #include "forge/text/TextLayout.h"
 
 #include "Platform/gpu/Device.h"
+#include "Platform/runtime/ContentFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -171,8 +172,15 @@ namespace Kiln
     void TextService::ReportUnreadable(const std::string& aPath)
     {
         // Once per file, not once per size or per text that asks for it.
-        if (myReportedFonts.insert(aPath).second)
+        if (!myReportedFonts.insert(aPath).second)
+            return;
+        // One that is there but is no file (a FIFO, a device) says what it is instead.
+        const std::string resolved = Settings::ResolveAssetPath(aPath);
+        const std::string problem = resolved.empty() ? std::string() : Plat::Runtime::ContentFileProblem(resolved);
+        if (problem.empty())
             std::fprintf(stderr, "Font \"%s\" is not found or cannot be read; its texts are not drawn\n", aPath.c_str());
+        else
+            std::fprintf(stderr, "%s; its texts are not drawn\n", Plat::Runtime::DescribeContentProblem("Font \"" + aPath + "\"", problem).c_str());
     }
 
     bool TextService::IsFontReady(const std::string& aPath, uint32_t aSize, uint8_t anOutline) const

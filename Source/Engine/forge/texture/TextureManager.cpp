@@ -11,6 +11,7 @@
 #include "forge/texture/TexturePrefetch.h"
 #include "Platform/gpu/Context.h"
 #include "Platform/gpu/Device.h"
+#include "Platform/runtime/ContentFile.h"
 #include "Platform/runtime/Paths.h"
 
 #include <cstdio>
@@ -298,7 +299,16 @@ namespace Kiln
         // Off the render thread nothing can load; elsewhere the file itself is at fault. An
         // empty path asks for no texture at all, so nothing is missing.
         if (DX11::IsOnMainThread() && aPath != nullptr && *aPath != '\0')
-            std::fprintf(stderr, "Texture \"%s\" is not found or cannot be read; a checker stands in for it\n", aPath);
+        {
+            // One that is there but is no file (a FIFO, a device) says what it is instead.
+            const std::string resolved = Settings::ResolveAssetPath(aPath);
+            const std::string problem = resolved.empty() ? std::string() : Plat::Runtime::ContentFileProblem(resolved);
+            if (problem.empty())
+                std::fprintf(stderr, "Texture \"%s\" is not found or cannot be read; a checker stands in for it\n", aPath);
+            else
+                std::fprintf(stderr, "%s; a checker stands in for it\n",
+                             Plat::Runtime::DescribeContentProblem("Texture \"" + std::string(aPath) + "\"", problem).c_str());
+        }
         auto placeholder = std::make_unique<TextureResource>();
         placeholder->myName = aPath ? aPath : "";
         placeholder->SetShaderResourceView(myErrorView);

@@ -1,13 +1,16 @@
 #include "forge/video/Video.h"
 
 #include "forge/graphics/DX11.h"
+#include "forge/settings/Settings.h"
 #include "forge/video/VideoPlayer.h"
 
 #include "Platform/gpu/Context.h"
 #include "Platform/gpu/Device.h"
+#include "Platform/runtime/Paths.h"
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace Kiln
@@ -28,17 +31,37 @@ namespace Kiln
         myBackView.reset();
     }
 
-    bool Video::Init(const char* aPath, bool aWithAudio)
+    bool Video::Refuse(const std::string& aReason)
+    {
+        // Nothing of it plays, so nothing more is said of it either.
+        myDamageNamed = true;
+        std::fprintf(stderr, "Film \"%s\" cannot be played (%s); it is skipped\n", myName.c_str(), aReason.c_str());
+        return false;
+    }
+
+    void Video::NoteDamage()
+    {
+        if (myDamageNamed)
+            return;
+        const std::string reason = myPlayer->TakeFfmpegReason();
+        if (reason.empty())
+            return;
+        myDamageNamed = true;
+        std::fprintf(stderr, "Film \"%s\" has damaged frames (FFmpeg: %s); it plays on\n", myName.c_str(), reason.c_str());
+    }
+
+    bool Video::Init(const char* aPath, bool aWithAudio, const char* aName)
     {
         if (myPlayer)
         {
             return false;
         }
+        myName = aName != nullptr ? aName : aPath != nullptr ? aPath : "";
         myPlayer = std::make_unique<VideoPlayer>();
         const std::int32_t opened = myPlayer->Open(aPath, aWithAudio);
         if (opened == VideoPlayer::OpenFailure || opened == VideoPlayer::OpenFileMissing)
         {
-            return false;
+            return Refuse(myPlayer->GetProblem());
         }
 
         myPlayer->DecodeNextFrame();
@@ -48,7 +71,8 @@ namespace Kiln
         // of no size cannot be made.
         if (myWidth == 0 || myHeight == 0)
         {
-            return false;
+            const std::string said = myPlayer->TakeFfmpegReason();
+            return Refuse(said.empty() ? std::string("no picture in it decodes") : "no picture in it decodes; FFmpeg: " + said);
         }
         myTextureWidth = std::bit_ceil(myWidth);
         myTextureHeight = std::bit_ceil(myHeight);
@@ -57,7 +81,7 @@ namespace Kiln
         {
             if (DX11::Device == nullptr)
             {
-                return false;
+                return Refuse("there is no graphics device");
             }
             Plat::Gpu::Texture2DDesc desc;
             desc.width = myTextureWidth;
@@ -80,7 +104,7 @@ namespace Kiln
             {
                 myTexture.reset();
                 myBackTexture.reset();
-                return false;
+                return Refuse("its frame texture cannot be made");
             }
             myView = DX11::Device->CreateShaderResourceView(myTexture.get());
             myBackView = DX11::Device->CreateShaderResourceView(myBackTexture.get());
@@ -90,7 +114,7 @@ namespace Kiln
                 myBackView.reset();
                 myTexture.reset();
                 myBackTexture.reset();
-                return false;
+                return Refuse("its frame texture cannot be made");
             }
             myFrameTexture = std::make_unique<Texture>(myView);
             myPicture.assign(static_cast<std::size_t>(myWidth) * myHeight * 4u, 0);
@@ -105,7 +129,17 @@ namespace Kiln
         RunFrameLoop();
         myTime = 0.0f;
         myPlaying = wasPlaying;
+        NoteDamage();
         return true;
+    }
+
+    bool Video::InitAsset(const char* aRelativePath, bool aWithAudio)
+    {
+        std::string path = Settings::ResolveAssetPath(aRelativePath);
+        // Found nowhere: what is where the game keeps it says why.
+        if (path.empty() && !Settings::GameAssetsPath().empty())
+            path = Plat::Runtime::ResolveCase(Settings::GameAssetsPath() / Plat::Runtime::ToPortableSeparators(aRelativePath)).string();
+        return Init(path.c_str(), aWithAudio, aRelativePath);
     }
 
     void Video::Play(bool aLoop)
@@ -168,7 +202,9 @@ namespace Kiln
         {
             if (myTexture && myView)
             {
-                if (myPlayer->DecodeNextFrame() < 0)
+                const std::int32_t decoded = myPlayer->DecodeNextFrame();
+                NoteDamage();
+                if (decoded < 0)
                 {
                     myStatus = Ended;
                     if (myLoop)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Plat::Gpu
@@ -37,8 +38,12 @@ namespace Kiln
         Video(const Video&) = delete;
         Video& operator=(const Video&) = delete;
 
-        // Opens the file and creates the frame texture; a video is initialised only once.
-        bool Init(const char* aPath, bool aWithAudio);
+        // Opens the file and creates the frame texture; a video is initialised only once. A
+        // film that cannot be played is one line on stderr naming it aName (aPath when
+        // null) and the reason; one with damaged frames that still plays, one line at most.
+        bool Init(const char* aPath, bool aWithAudio, const char* aName = nullptr);
+        // Init with the asset aRelativePath (Settings::ResolveAssetPath), named so in lines.
+        bool InitAsset(const char* aRelativePath, bool aWithAudio);
         void Play(bool aLoop);
         // Status Stopped, and back to the start.
         void Stop();
@@ -63,6 +68,9 @@ namespace Kiln
         // Converts the latest picture and uploads it into the texture not shown now, which
         // then becomes the one shown; false when there is nothing to upload to.
         bool UploadFrame();
+        bool Refuse(const std::string& aReason);
+        // Names the film's damage once, the first time FFmpeg has said something of it.
+        void NoteDamage();
 
         std::unique_ptr<Texture> myFrameTexture;
         std::unique_ptr<VideoPlayer> myPlayer;
@@ -82,5 +90,7 @@ namespace Kiln
         bool myLoop = false;
         std::uint32_t myTextureWidth = 0;
         std::uint32_t myTextureHeight = 0;
+        std::string myName;
+        bool myDamageNamed = false;
     };
 }

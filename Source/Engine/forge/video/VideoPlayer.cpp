@@ -13,11 +13,15 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include "Platform/runtime/ContentFile.h"
+#include "Platform/runtime/LibraryAccess.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Kiln
 {
@@ -37,6 +41,39 @@ namespace Kiln
 
         void KeepCallersMemory(void*, std::uint8_t*) {}
 
+        std::string ErrorText(int anError)
+        {
+            char text[AV_ERROR_MAX_STRING_SIZE] = {};
+            av_strerror(anError, text, sizeof text);
+            return text;
+        }
+
+        // FFmpeg reads the film through the descriptor we opened.
+        int ReadFile(void* aFile, std::uint8_t* aBuffer, int aSize)
+        {
+            for (;;)
+            {
+                const ssize_t got = ::read(*static_cast<int*>(aFile), aBuffer, static_cast<std::size_t>(aSize));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    return AVERROR(errno);
+                return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+            }
+        }
+
+        std::int64_t SeekFile(void* aFile, std::int64_t anOffset, int aWhence)
+        {
+            const int file = *static_cast<int*>(aFile);
+            if (aWhence & AVSEEK_SIZE)
+            {
+                struct stat info{};
+                return ::fstat(file, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+            }
+            const off_t at = ::lseek(file, static_cast<off_t>(anOffset), aWhence & ~AVSEEK_FORCE);
+            return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+        }
+
         double RateOf(AVRational aRate)
         {
             if (aRate.num == 0 || aRate.den == 0)
@@ -54,33 +91,62 @@ namespace Kiln
         Close();
     }
 
+    std::int32_t VideoPlayer::Fail(std::int32_t aResult, std::string aProblem)
+    {
+        // FFmpeg's own words say best what it could not do.
+        const std::string said = myReasons.Take();
+        myProblem = said.empty() ? std::move(aProblem) : "FFmpeg: " + said;
+        return aResult;
+    }
+
     std::int32_t VideoPlayer::Open(const char* aPath, bool aWithAudio)
     {
-        if (aPath == nullptr)
+        Plat::Media::RouteFfmpegLog();
+        myProblem.clear();
+        if (aPath == nullptr || *aPath == '\0')
+        {
+            myProblem = "does not exist";
+            return OpenFileMissing;
+        }
+        // A second Open would leak the first file's state.
+        if (myFormat != nullptr || myFile >= 0)
+        {
+            myProblem = "is already open";
+            return OpenFailure;
+        }
+        myFile = Plat::Runtime::OpenContentFile(aPath, &myProblem);
+        if (myFile < 0)
         {
             return OpenFileMissing;
         }
-        {
-            std::ifstream probe(aPath, std::ios::binary);
-            if (!probe.is_open())
-            {
-                return OpenFileMissing;
-            }
-        }
-        // A second Open would leak the first file's state.
-        if (myFormat != nullptr)
-        {
-            return OpenFailure;
-        }
         myPath = aPath;
 
-        if (avformat_open_input(&myFormat, aPath, nullptr, nullptr) < 0)
+        constexpr int IoBufferSize = 1 << 16;
+        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(IoBufferSize));
+        myIo = ioBuffer != nullptr ? avio_alloc_context(ioBuffer, IoBufferSize, 0, &myFile, &ReadFile, nullptr, &SeekFile) : nullptr;
+        myFormat = myIo != nullptr ? avformat_alloc_context() : nullptr;
+        if (myFormat == nullptr)
+        {
+            if (myIo == nullptr)
+                av_free(ioBuffer);
+            return Fail(OpenFailure, "out of memory");
+        }
+        myFormat->pb = myIo;
+        myFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+        myReasons.Watch(myFormat);
+        // A film is this one file: a playlist-like format reaches no other file or address.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "none", 0);
+        const int opened = avformat_open_input(&myFormat, aPath, nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0)
         {
             myFormat = nullptr;
-            return OpenFailure;
+            return Fail(OpenFailure, "FFmpeg: " + ErrorText(opened));
         }
 
-        if (avformat_find_stream_info(myFormat, nullptr) >= 0)
+        const int probed = avformat_find_stream_info(myFormat, nullptr);
+        if (probed >= 0)
         {
             for (unsigned i = 0; i < myFormat->nb_streams; ++i)
             {
@@ -103,44 +169,49 @@ namespace Kiln
             const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
             if (decoder == nullptr)
             {
-                std::cout << "Couldn't find a proper decoder for audio" << std::endl;
-                return OpenFailure;
+                return Fail(OpenFailure, std::string("its sound's codec ") + avcodec_get_name(stream->codecpar->codec_id) + " is not supported");
             }
             myAudioContext = avcodec_alloc_context3(decoder);
+            myReasons.Watch(myAudioContext);
             if (myAudioContext == nullptr
                 || avcodec_parameters_to_context(myAudioContext, stream->codecpar) < 0
                 || avcodec_open2(myAudioContext, decoder, nullptr) != 0)
             {
-                std::cout << "Couldn't open the context with the decoder for the audio" << std::endl;
-                return OpenFailure;
+                return Fail(OpenFailure, "its sound's decoder does not start");
             }
             myPcm.sampleRate = 44100;
             myPcm.bytesPerSample = av_get_bytes_per_sample(AV_SAMPLE_FMT_S16);
             myPcm.channels = 2;
             if (!ConfigureResampler(myAudioContext->ch_layout.nb_channels, myAudioContext->sample_fmt, myAudioContext->sample_rate))
             {
-                return OpenFailure;
+                return Fail(OpenFailure, "its sound cannot be converted for playing");
             }
             myAudioFrame = av_frame_alloc();
             myResampleScratch.resize(static_cast<std::size_t>(myPcm.channels * myPcm.bytesPerSample * 44100));
         }
 
-        if (myVideoDecoder == nullptr || myVideoStream < 0)
+        if (myVideoStream < 0)
         {
-            return OpenFailure;
+            return Fail(OpenFailure, probed < 0 ? "FFmpeg: " + ErrorText(probed) : std::string("has no video stream"));
+        }
+        if (myVideoDecoder == nullptr)
+        {
+            return Fail(OpenFailure, std::string("its video codec ") + avcodec_get_name(myFormat->streams[myVideoStream]->codecpar->codec_id)
+                                         + " is not supported");
         }
         const AVStream* videoStream = myFormat->streams[myVideoStream];
         myVideoContext = avcodec_alloc_context3(myVideoDecoder);
+        myReasons.Watch(myVideoContext);
         if (myVideoContext == nullptr || avcodec_parameters_to_context(myVideoContext, videoStream->codecpar) < 0)
         {
-            return OpenFailure;
+            return Fail(OpenFailure, "out of memory");
         }
         myVideoContext->pkt_timebase = videoStream->time_base;
         myVideoContext->thread_count = WorkerThreads();
         myVideoContext->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         if (avcodec_open2(myVideoContext, myVideoDecoder, nullptr) < 0)
         {
-            return OpenFailure;
+            return Fail(OpenFailure, "its video decoder does not start");
         }
         // A picture of no size, or too large to address, cannot become a texture.
         myPictureWidth = myVideoContext->width;
@@ -148,7 +219,8 @@ namespace Kiln
         if (myPictureWidth <= 0 || myPictureHeight <= 0
             || av_image_check_size(static_cast<unsigned>(myPictureWidth), static_cast<unsigned>(myPictureHeight), 0, nullptr) < 0)
         {
-            return OpenFailure;
+            return Fail(OpenFailure, "its picture size " + std::to_string(myPictureWidth) + " x " + std::to_string(myPictureHeight)
+                                         + " is not usable");
         }
 
         myDecodedFrame = av_frame_alloc();
@@ -159,17 +231,13 @@ namespace Kiln
         if (myDecodedFrame == nullptr || myRgbaFrame == nullptr || myScratchFrame == nullptr || myTargetFrame == nullptr
             || myPacket == nullptr)
         {
-            return OpenFailure;
+            return Fail(OpenFailure, "out of memory");
         }
         myRgbaBufferSize = av_image_get_buffer_size(AV_PIX_FMT_RGBA, myPictureWidth, myPictureHeight, 1);
-        if (myRgbaBufferSize <= 0)
-        {
-            return OpenFailure;
-        }
-        myRgbaBuffer = static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(myRgbaBufferSize)));
+        myRgbaBuffer = myRgbaBufferSize > 0 ? static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(myRgbaBufferSize))) : nullptr;
         if (myRgbaBuffer == nullptr)
         {
-            return OpenFailure;
+            return Fail(OpenFailure, "out of memory");
         }
         av_image_fill_arrays(myRgbaFrame->data, myRgbaFrame->linesize, myRgbaBuffer, AV_PIX_FMT_RGBA, myPictureWidth, myPictureHeight, 1);
         // The scaler is made from the first frame converted: the decoder knows the pixel
@@ -188,12 +256,10 @@ namespace Kiln
         av_channel_layout_uninit(&input);
         if (result < 0 || myResampler == nullptr)
         {
-            std::cout << "Couldn't create the SwrContext" << std::endl;
             return false;
         }
         if (swr_init(myResampler) != 0)
         {
-            std::cout << "Couldn't initialize the SwrContext" << std::endl;
             swr_free(&myResampler);
             return false;
         }
@@ -328,6 +394,7 @@ namespace Kiln
             if (converted > 0)
             {
                 const int bytes = converted * myPcm.channels * myPcm.bytesPerSample;
+                Plat::Runtime::LibraryWrites(out, static_cast<std::size_t>(bytes));
                 myPcm.samples.assign(myResampleScratch.begin(), myResampleScratch.begin() + bytes);
                 myPcm.size = bytes;
                 WritePcm();
@@ -358,6 +425,7 @@ namespace Kiln
         if (converted >= 1)
         {
             const int bytes = converted * myPcm.channels * myPcm.bytesPerSample;
+            Plat::Runtime::LibraryWrites(out, static_cast<std::size_t>(bytes));
             myPcm.samples.assign(myResampleScratch.begin(), myResampleScratch.begin() + bytes);
             myPcm.size = bytes;
             WritePcm();
@@ -426,6 +494,9 @@ namespace Kiln
             // The scaler takes references to the frames; this one only borrows the memory.
             myTargetFrame->buf[0] = av_buffer_create(target, static_cast<std::size_t>(pitch) * pictureHeight, &KeepCallersMemory, nullptr, 0);
             produced = myTargetFrame->buf[0] != nullptr && sws_scale_frame(myScaler, myTargetFrame, myDecodedFrame) >= 0;
+            // The scaler's threads wrote the rows; told here, where the caller waits for them.
+            if (produced)
+                Plat::Runtime::LibraryWrites(target, static_cast<std::size_t>(pitch) * (pictureHeight - 1) + pictureWidth * 4u);
             av_frame_unref(myTargetFrame);
         }
 
@@ -553,6 +624,17 @@ namespace Kiln
         if (myFormat != nullptr)
         {
             avformat_close_input(&myFormat);
+        }
+        // A context of our own IO is left to us, its buffer too (FFmpeg may have replaced it).
+        if (myIo != nullptr)
+        {
+            av_freep(&myIo->buffer);
+            avio_context_free(&myIo);
+        }
+        if (myFile >= 0)
+        {
+            ::close(myFile);
+            myFile = -1;
         }
         av_freep(&myRgbaBuffer);
         sws_freeContext(myScaler);

@@ -2,6 +2,8 @@
 // The decoding state of one video file: demuxes packets, decodes the chosen video stream
 // (and optionally the first audio stream, sent to a VideoAudioOut) and converts the latest
 // picture to RGBA rows for a texture.
+#include "Platform/media/FfmpegLog.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@ struct AVCodecContext;
 struct SwsContext;
 struct SwrContext;
 struct AVFormatContext;
+struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
 
@@ -34,7 +37,14 @@ namespace Kiln
         VideoPlayer(const VideoPlayer&) = delete;
         VideoPlayer& operator=(const VideoPlayer&) = delete;
 
+        // Only a regular file is opened; why another or a failed one is not, GetProblem says.
         std::int32_t Open(const char* aPath, bool aWithAudio);
+        // Why the last Open failed, in words for a line about the file ("is a folder, not a
+        // file", "FFmpeg: moov atom not found", ...).
+        const std::string& GetProblem() const { return myProblem; }
+        // What FFmpeg said at error level about this film (on any of its threads) since the
+        // last call, and forgets it: a damaged frame, say; empty when it said nothing.
+        std::string TakeFfmpegReason() { return myReasons.Take(); }
         // Reads packets until one video frame is complete; returns the last read result,
         // negative once the stream is finished and no decoded frame is left.
         std::int32_t DecodeNextFrame();
@@ -73,6 +83,7 @@ namespace Kiln
         bool ConfigureResampler(int aChannels, int aSampleFormat, int aSampleRate);
         void WritePcm();
         void Seek(int aFlags);
+        std::int32_t Fail(std::int32_t aResult, std::string aProblem);
 
         const AVCodec* myVideoDecoder = nullptr;
         AVCodecContext* myVideoContext = nullptr;
@@ -85,6 +96,12 @@ namespace Kiln
         AVFrame* myAudioFrame = nullptr;
         AVPacket* myPacket = nullptr;
         std::string myPath;
+        std::string myProblem;
+        // The film's file, read by FFmpeg through myIo: opened here, so that it is surely a
+        // regular file.
+        int myFile = -1;
+        AVIOContext* myIo = nullptr;
+        Plat::Media::FfmpegReasons myReasons;
         std::uint8_t* myRgbaBuffer = nullptr;
         std::int32_t myLastResult = 0;
         std::uint32_t myFramesConverted = 0;
