@@ -6,19 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -87,33 +94,25 @@ namespace
         // Ready for the signal once the frame loop runs: the start-up has read the watched
         // texture, and then each change of it is read again, which only BeginFrame does.
         // Two rounds, so that a second start-up read of the file cannot pass for a reload.
-        bool WaitUntilRunningFrames(std::chrono::seconds aLimit)
+        // Generous: start-up under a loaded machine is not what is measured.
+        void WaitUntilPlaying()
         {
-            const auto deadline = std::chrono::steady_clock::now() + aLimit;
+            const auto deadline = std::chrono::steady_clock::now() + RunHangGuard;
             const auto running = [this] { return myGame.IsRunning(); };
-            return myProbe.WaitForStartupRead(deadline, running) && myProbe.WaitForFrame(deadline, running) &&
-                   myProbe.WaitForFrame(deadline, running);
+            ASSERT_TRUE(myProbe.WaitForStartupRead(deadline, running) && myProbe.WaitForFrame(deadline, running) &&
+                        myProbe.WaitForFrame(deadline, running))
+                << "the game did not run frames; status " << myGame.GetExitStatus() << "\n" << ReadBytes(myRoot / "err.txt");
         }
 
         // Waits for a game that must refuse its content: status 1 and one line, in aLine.
         void WaitForRefusal(std::string& aLine)
         {
-            const int status = WaitForExit(RunHangGuard);
+            const int status = myGame.WaitForExit(RunHangGuard);
             ASSERT_NE(status, -1) << "the game was still running after " << RunHangGuard.count() << " s";
             ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
             EXPECT_EQ(WEXITSTATUS(status), 1);
             aLine = ReadBytes(myRoot / "err.txt");
             EXPECT_EQ(aLine.find('\n'), aLine.size() - 1) << aLine; // exactly one line
-        }
-
-        // Waits for the child; returns its wait status, or -1 after the limit.
-        int WaitForExit(std::chrono::milliseconds aLimit) { return myGame.WaitForExit(aLimit); }
-
-        void WaitUntilPlaying()
-        {
-            // Generous: start-up under a loaded machine is not what is measured.
-            ASSERT_TRUE(WaitUntilRunningFrames(RunHangGuard))
-                << "the game did not run frames; status " << myGame.GetExitStatus() << "\n" << ReadBytes(myRoot / "err.txt");
         }
 
         void RunUntilSignal(int aSignal)
@@ -126,7 +125,7 @@ namespace
         {
             ASSERT_TRUE(myGame.Signal(aSignal));
             const auto sent = std::chrono::steady_clock::now();
-            const int status = WaitForExit(ExitHangGuard);
+            const int status = myGame.WaitForExit(ExitHangGuard);
             ASSERT_NE(status, -1) << "the game was still running " << ExitHangGuard.count() << " s after the signal";
             std::printf("[  figure  ] signal %d to exit: %.3f s\n", aSignal,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
@@ -287,28 +286,23 @@ TEST_F(GameProcess, ABrokenControllerSceneEndsTheRunWithOneLineNamingTheObjectsF
     std::ofstream(folder / "1a2b3c4d-0000-4000-8000-0000000000a1")
         << R"({"name": "Run", "object-definition": "KOB_AnimationBlock", "properties": []})";
 
-    struct Case
-    {
-        const char* myDefinition;
-        const char* myProblem;
-    };
-    const Case cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {R"({"name": "1. ID", "type": "Int", "value": 0, "is-dynamic": false, "is-per-instance": true})",
          "key \"2. FPS\" is missing (expected Float)"},
         {R"({"name": "1. ID", "type": "Int", "value": 0, "is-dynamic": false, "is-per-instance": true},
             {"name": "2. FPS", "type": "Int", "value": 12, "is-dynamic": false, "is-per-instance": true})",
          "key \"2. FPS\" is Int, expected Float"},
     };
-    for (const Case& c : cases)
+    for (const auto& [definition, problem] : cases)
     {
         std::ofstream(game / "KOB_AnimationBlock.kob", std::ios::trunc)
-            << R"({"parent-object-definition": "", "properties": [)" << c.myDefinition << "]}";
+            << R"({"parent-object-definition": "", "properties": [)" << definition << "]}";
         Spawn();
         std::string err;
         ASSERT_NO_FATAL_FAILURE(WaitForRefusal(err));
         EXPECT_EQ(err, "Game: Scene object file \"" + (folder / "1a2b3c4d-0000-4000-8000-0000000000a1").string() +
                            "\": object \"Run\" (KOB_AnimationBlock, defined in \"" + (game / "KOB_AnimationBlock.kob").string() +
-                           "\"): " + c.myProblem + "\n");
+                           "\"): " + problem + "\n");
     }
 }
 
@@ -338,7 +332,7 @@ TEST_F(GameProcess, BrokenContentReadBehindTheSplashEndsTheRunInOneLineAndNeverB
             std::this_thread::sleep_for(std::chrono::milliseconds(150 * run));
             myGame.Signal(SIGTERM);
         }
-        const int status = WaitForExit(RunHangGuard);
+        const int status = myGame.WaitForExit(RunHangGuard);
         ASSERT_NE(status, -1) << "the game was still running after " << RunHangGuard.count() << " s";
         if (WIFSIGNALED(status))
         {
@@ -366,33 +360,275 @@ TEST_F(GameProcess, WithTheAudioDriverLeftToSdlAndNoSoundCardOurOneLineIsAllTheP
     EXPECT_TRUE(std::regex_match(err, std::regex("No audio device could be opened \\([^\n]+\\); the game runs silent\n"))) << err;
 }
 
-TEST_F(GameProcess, SoundsWhoseHeadersClaimHoursCostNoMoreMemoryThanHonestOnesAndASigtermInTheStartUpStillEndsIt)
+namespace
 {
-    // SIGTERM once the engine's start-up has read its first file, while the sounds decode;
-    // the game's peak resident memory, from wait4.
-    const auto run = [this](long& aPeakKb) {
-        KilnTest::FrameProbe probe;
-        ASSERT_TRUE(probe.Watch(WatchedTexture()));
-        Spawn();
-        ASSERT_TRUE(probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, [this] { return myGame.IsRunning(); }))
-            << "the game did not start; status " << myGame.GetExitStatus() << "\n" << ReadBytes(myRoot / "err.txt");
-        ASSERT_NO_FATAL_FAILURE(EndBySignal(SIGTERM));
-        aPeakKb = myGame.GetPeakResidentKb();
-    };
-    long honestKb = 0;
-    ASSERT_NO_FATAL_FAILURE(run(honestKb));
-    // Every shipped sound's header then claims 400,000 frames (hours) for its few seconds.
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(myRoot / "bin" / "assets" / "game"))
+    // aValue in aCount bytes: little-endian, or ID3v2's sync-safe big-endian 7 bits a byte.
+    std::string Packed(uint32_t aValue, int aCount, bool aSyncSafe = false)
     {
-        if (entry.path().extension() == ".mp3")
-        {
-            ASSERT_TRUE(TestSupport::ClaimFrameCount(entry.path(), 400'000)) << entry.path();
-        }
+        std::string bytes;
+        for (int i = 0; i < aCount; ++i)
+            bytes.push_back(static_cast<char>(aSyncSafe ? (aValue >> (7 * (aCount - 1 - i))) & 0x7f : aValue >> (8 * i)));
+        return bytes;
     }
-    long claimingKb = 0;
-    ASSERT_NO_FATAL_FAILURE(run(claimingKb));
-    std::printf("[  figure  ] peak resident memory: %ld MiB with honest sounds, %ld MiB with claiming ones\n",
-                honestKb / 1024, claimingKb / 1024);
-    EXPECT_GT(honestKb, 0);
-    EXPECT_LT(claimingKb, honestKb * 13 / 10);
+
+    // A plain PCM mono WAV's header for aDataBytes of samples.
+    std::string WavHeader(uint32_t aRate, uint16_t aBits, uint32_t aDataBytes)
+    {
+        return "RIFF" + Packed(36 + aDataBytes, 4) + "WAVEfmt " + Packed(16, 4) + Packed(1, 2) + Packed(1, 2) + Packed(aRate, 4) +
+               Packed(aRate * aBits / 8, 4) + Packed(aBits / 8, 2) + Packed(aBits, 2) + "data" + Packed(aDataBytes, 4);
+    }
+
+    // An ID3v2.4 tag of one zlib-compressed title frame that inflates to 250 MB of text.
+    std::string InflatingTag()
+    {
+        constexpr uint32_t inflated = 250'000'000;
+        std::string text(1 << 20, 'a');
+        text[0] = '\0'; // the text's encoding, ISO-8859-1, then the text
+        std::string packed;
+        z_stream stream{};
+        deflateInit(&stream, Z_BEST_COMPRESSION);
+        for (uint32_t left = inflated; left > 0; text[0] = 'a')
+        {
+            stream.next_in = reinterpret_cast<Bytef*>(text.data());
+            stream.avail_in = std::min<uint32_t>(left, text.size());
+            left -= stream.avail_in;
+            char out[1 << 16];
+            do
+            {
+                stream.next_out = reinterpret_cast<Bytef*>(out);
+                stream.avail_out = sizeof out;
+                deflate(&stream, left > 0 ? Z_NO_FLUSH : Z_FINISH);
+                packed.append(out, sizeof out - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+        // Compressed, with the data length indicator v2.4 asks of a compressed frame.
+        const uint32_t frame = 4 + static_cast<uint32_t>(packed.size());
+        return std::string("ID3\x04\x00\x00", 6) + Packed(10 + frame, 4, true) + "TIT2" + Packed(frame, 4, true) +
+               std::string("\x00\x09", 2) + Packed(inflated, 4, true) + packed;
+    }
+
+    // A file of its own in place of the link the case's copy shares with the others.
+    void Replace(const fs::path& aPath, const std::string& someBytes)
+    {
+        fs::remove_all(aPath);
+        TestSupport::WriteBytes(aPath, someBytes);
+    }
+
+    // How one run of a game ended: SIGTERM 3 s after its start, as a player quitting early
+    // would; not before its start-up has read its first file (its handler is then in place)
+    // nor before it has said someLines lines (a quit stops what is still decoding, unsaid).
+    struct Quit
+    {
+        int myStatus = -1; // -1: still running long after the signal
+        bool mySignalled = false;
+        double mySecondsToExit = -1;
+        long myPeakKb = -1;
+        std::vector<std::string> myLines; // on its standard error, where ours and FFmpeg's go
+    };
+
+    Quit RunAndQuit(const fs::path& aRoot, size_t someLines)
+    {
+        Quit quit;
+        KilnTest::FrameProbe probe;
+        KilnTest::ChildProcess game;
+        if (probe.Watch(aRoot / "bin" / "data" / "Textures" / "whiteCubeMap.dds") &&
+            game.Start({.myProgram = aRoot / "bin" / "Game", .myArguments = {}, .myWorkingDirectory = aRoot / "elsewhere",
+                        .myStdout = {}, .myStderr = aRoot / "err.txt", .myEnvironment = {}, .myBlockedSignals = {}}))
+        {
+            const auto running = [&game] { return game.IsRunning(); };
+            if (probe.WaitForStartupRead(std::chrono::steady_clock::now() + RunHangGuard, running))
+            {
+                const auto deadline = std::chrono::steady_clock::now() + ExitHangGuard;
+                while (std::ranges::count(ReadBytes(aRoot / "err.txt"), '\n') < static_cast<long>(someLines) && running() &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(20ms);
+                std::this_thread::sleep_until(game.GetStartTime() + 3s);
+                quit.mySignalled = game.Signal(SIGTERM);
+            }
+            const auto sent = std::chrono::steady_clock::now();
+            quit.myStatus = game.WaitForExit(ExitHangGuard);
+            quit.mySecondsToExit = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+            quit.myPeakKb = game.GetPeakResidentKb();
+        }
+        std::istringstream errors(ReadBytes(aRoot / "err.txt"));
+        for (std::string line; std::getline(errors, line);)
+            quit.myLines.push_back(line);
+        return quit;
+    }
+}
+
+TEST_F(GameProcess, DamagedSoundsFilmsAndFoldersCostNoMoreThanTheUndamagedGameEndOnSigtermAndSayOneLineOfOurs)
+{
+    const fs::path jump = "Sound/SFX_Jump.mp3", film = "video/VID_VT58.mp4";
+    const auto everySound = [](const fs::path& aGame, const std::function<void(const fs::path&)>& aDamage) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(aGame))
+        {
+            if (entry.path().extension() == ".mp3")
+                aDamage(entry.path());
+        }
+    };
+    size_t sounds = 0;
+    everySound(myRoot / "bin" / "assets" / "game", [&sounds](const fs::path&) { ++sounds; });
+    // In front of the sound's own frames, in place of its own small tag.
+    const auto withTag = [tag = InflatingTag()](const fs::path& aSound) {
+        const std::string bytes = ReadBytes(aSound);
+        Replace(aSound, tag + bytes.substr(bytes.starts_with("ID3") ? 10 + (bytes[6] << 21 | bytes[7] << 14 | bytes[8] << 7 | bytes[9]) : 0));
+    };
+    // 8-bit mono said to play at 1 Hz: over an hour of audio in 4 KB.
+    const auto oneHertz = [&jump](uint32_t aBytes) {
+        return [aBytes, &jump](const fs::path& aGame) { Replace(aGame / jump, WavHeader(1, 8, aBytes - 44) + std::string(aBytes - 44, '\x80')); };
+    };
+    // A quiet tone for the first second of every minute, silence (holes) between.
+    constexpr uint32_t longRate = 8000, longSeconds = 7200;
+    const auto honestLong = [](const fs::path& aGame) {
+        const fs::path music = aGame / "Sound" / "Embercrest_main.mp3";
+        Replace(music, WavHeader(longRate, 16, longSeconds * longRate * 2));
+        std::vector<int16_t> second(longRate);
+        for (uint32_t i = 0; i < longRate; ++i)
+            second[i] = static_cast<int16_t>(1000 * std::sin(i * 0.2));
+        std::ofstream file(music, std::ios::in | std::ios::out | std::ios::binary);
+        for (uint32_t minute = 0; minute < longSeconds / 60; ++minute)
+            file.seekp(44 + minute * 60 * longRate * 2).write(reinterpret_cast<const char*>(second.data()), longRate * 2);
+        file.close();
+        fs::resize_file(music, 44 + uint64_t{longSeconds} * longRate * 2);
+    };
+    // The film's box of type aBox cut in half, or its contents zeroed.
+    const auto filmBox = [&film](const char* aBox, bool aCut) {
+        return [&film, aBox, aCut](const fs::path& aGame) {
+            std::string bytes = ReadBytes(aGame / film);
+            const size_t at = bytes.find(aBox) - 4;
+            ASSERT_LT(at, bytes.size()) << aBox;
+            const size_t size = std::min<size_t>(static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+                                                     static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]),
+                                                 bytes.size() - at);
+            if (aCut)
+                bytes.resize(at + size / 2);
+            else
+                std::fill_n(bytes.begin() + static_cast<long>(at + 8), size - 8, '\0');
+            Replace(aGame / film, bytes);
+        };
+    };
+    // A file's mode is its inode's, shared by the linked copies: the row's file becomes its own first.
+    const auto mode = [](const fs::path& aPath, fs::perms aMode) {
+        return [=](const fs::path& aGame) {
+            if (fs::is_regular_file(aGame / aPath))
+                Replace(aGame / aPath, ReadBytes(aGame / aPath));
+            fs::permissions(aGame / aPath, aMode);
+        };
+    };
+
+    // What is done to a copy of the built tree's game assets, and the new lines of ours it is
+    // worth: one per damaged file or folder, naming it. Modes mean nothing to root, which CI runs as.
+    struct Row
+    {
+        const char* myName;
+        std::function<void(const fs::path&)> myDamage;
+        size_t myLines;
+        const char* myNamed;
+        long myDecodedKb = 0; // what honest content may cost beyond the undamaged peak
+        bool myModeOnly = false;
+    };
+    const char* const sound = "[/\"]Sound[^/\\w]"; // the folder, not a file in it
+    const Row rows[] = {
+        {"undamaged", [](const fs::path&) {}, 0, ""},
+        {"every sound's header claiming hours",
+         [&](const fs::path& aGame) {
+             everySound(aGame, [](const fs::path& aSound) {
+                 Replace(aSound, ReadBytes(aSound));
+                 ASSERT_TRUE(TestSupport::ClaimFrameCount(aSound, 400'000)) << aSound;
+             });
+         },
+         sounds, "(Sound|video)/\\w+\\.mp3"},
+        {"SFX_Jump.mp3 a 4 KB WAV at 1 Hz", oneHertz(4 << 10), 1, "SFX_Jump\\.mp3"},
+        {"SFX_Jump.mp3 a 32 KB WAV at 1 Hz", oneHertz(32 << 10), 1, "SFX_Jump\\.mp3"},
+        {"SFX_Jump.mp3 behind a tag inflating to 250 MB", [&](const fs::path& aGame) { withTag(aGame / jump); }, 0, ""},
+        {"every sound behind a tag inflating to 250 MB", [&](const fs::path& aGame) { everySound(aGame, withTag); }, 0, ""},
+        {"SFX_Jump.mp3 a FIFO", [&](const fs::path& aGame) { fs::remove(aGame / jump); ASSERT_EQ(mkfifo((aGame / jump).c_str(), 0644), 0); },
+         1, "SFX_Jump\\.mp3"},
+        {"SFX_Jump.mp3 a link to /dev/zero", [&](const fs::path& aGame) { fs::remove(aGame / jump), fs::create_symlink("/dev/zero", aGame / jump); },
+         1, "SFX_Jump\\.mp3"},
+        // Decoded to 44.1 kHz stereo.
+        {"Embercrest_main.mp3 an honest 2-hour 8 kHz WAV", honestLong, 0, "", long{longSeconds} * 44100 * 4 / 1024},
+        {"the splash film's avcC box zeroed", filmBox("avcC", false), 1, "VID_VT58\\.mp4"},
+        {"the splash film cut inside moov", filmBox("moov", true), 1, "VID_VT58\\.mp4"},
+        {"the splash film a folder", [&](const fs::path& aGame) { fs::remove(aGame / film), fs::create_directory(aGame / film); }, 1, "VID_VT58\\.mp4"},
+        {"the splash film a dangling link", [&](const fs::path& aGame) { fs::remove(aGame / film), fs::create_symlink("VID_None.mp4", aGame / film); },
+         1, "VID_VT58\\.mp4"},
+        {"the Sound folder a link to itself", [](const fs::path& aGame) { fs::remove_all(aGame / "Sound"), fs::create_symlink("Sound", aGame / "Sound"); },
+         1, sound},
+        {"the splash film mode 000", mode(film, fs::perms::none), 1, "VID_VT58\\.mp4", 0, true},
+        {"the Sound folder mode 000", mode("Sound", fs::perms::none), 1, sound, 0, true},
+        {"the Sound folder searchable, not listable", mode("Sound", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec), 1, sound, 0, true},
+    };
+
+    // Each row in a copy of its own, linked to the shared one but for the files it damages
+    // and the texture whose reads tell when the start-up has begun.
+    std::vector<Quit> quits(std::size(rows));
+    const auto runRow = [&](size_t aRow) {
+        const fs::path root = myRoot / ("case" + std::to_string(aRow)), game = root / "bin" / "assets" / "game";
+        try
+        {
+            fs::create_directories(root / "elsewhere");
+            fs::copy(myRoot / "bin", root / "bin", fs::copy_options::recursive | fs::copy_options::create_hard_links);
+            Replace(root / "bin" / "data" / "Textures" / "whiteCubeMap.dds", ReadBytes(WatchedTexture()));
+            rows[aRow].myDamage(game);
+            quits[aRow] = RunAndQuit(root, rows[aRow].myLines);
+        }
+        catch (const std::exception& anError)
+        {
+            ADD_FAILURE() << rows[aRow].myName << ": " << anError.what();
+        }
+        std::error_code ignored;
+        for (const fs::path& restored : {game / film, game / "Sound"})
+            fs::permissions(restored, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root, ignored);
+    };
+    runRow(0);
+    // The rest a few at a time: each child's peak is its own, and a quit is timed, not judged.
+    std::atomic<size_t> next = 1;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&] {
+            for (size_t row; (row = next++) < std::size(rows);)
+            {
+                if (!rows[row].myModeOnly || ::geteuid() != 0)
+                    runRow(row);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+
+    static const std::regex ffmpegLine(R"(^(\[[^\]]+ @ 0x[0-9a-f]+\]|No start code|stream \d+, timescale not set))");
+    const std::vector<std::string>& undamaged = quits[0].myLines;
+    for (size_t row = 0; row < std::size(rows); ++row)
+    {
+        SCOPED_TRACE(rows[row].myName);
+        const Quit& quit = quits[row];
+        if (rows[row].myModeOnly && ::geteuid() == 0)
+        {
+            std::printf("[  skipped ] %s: root reads whatever a mode says\n", rows[row].myName);
+            continue;
+        }
+        std::vector<std::string> added, ffmpeg;
+        for (const std::string& line : quit.myLines)
+        {
+            if (std::regex_search(line, ffmpegLine))
+                ffmpeg.push_back(line);
+            if (std::find(undamaged.begin(), undamaged.end(), line) == undamaged.end())
+                added.push_back(line);
+        }
+        std::printf("[  figure  ] %s: peak %ld MiB (undamaged %ld MiB), SIGTERM to exit %.3f s, %zu new lines%s%s\n", rows[row].myName,
+                    quit.myPeakKb / 1024, quits[0].myPeakKb / 1024, quit.mySecondsToExit, added.size(), added.empty() ? "" : ", the first: ",
+                    added.empty() ? "" : added[0].c_str());
+        EXPECT_TRUE(quit.mySignalled) << "the game ended before the signal, status " << quit.myStatus;
+        EXPECT_TRUE(WIFEXITED(quit.myStatus) && WEXITSTATUS(quit.myStatus) == 0)
+            << "status " << quit.myStatus << " (-1: still running " << ExitHangGuard.count() << " s after SIGTERM)";
+        EXPECT_TRUE(quit.myStatus == -1 || quit.myPeakKb < quits[0].myPeakKb * 13 / 10 + rows[row].myDecodedKb) << quit.myPeakKb << " KiB";
+        EXPECT_TRUE(ffmpeg.empty()) << "FFmpeg's own lines: " << ::testing::PrintToString(ffmpeg);
+        const std::regex named(rows[row].myNamed);
+        EXPECT_TRUE(added.size() == rows[row].myLines &&
+                    std::all_of(added.begin(), added.end(), [&named](const std::string& aLine) { return std::regex_search(aLine, named); }))
+            << rows[row].myLines << " lines naming " << rows[row].myNamed << " expected: " << ::testing::PrintToString(added);
+    }
 }
