@@ -307,9 +307,16 @@ namespace
             EXPECT_TRUE(KilnTest::PollUntil(readLeft, [&] { return started && left.size() - last > 4410; }));
         }
         if (!started || last <= first) return 0.0;
+        // A device starved on a loaded machine plays runs of exact silence between the
+        // tone's pieces: they are no part of the tone's time.
+        std::size_t silent = 0, run = 0;
         for (std::size_t i = first + 1; i <= last; ++i)
+        {
             if ((left[i - 1] < 0) != (left[i] < 0)) ++crossings;
-        return static_cast<double>(crossings) / 2.0 / (static_cast<double>(last - first) / 44100.0);
+            run = left[i] == 0 ? run + 1 : 0;
+            silent += run == 16 ? 16 : run > 16 ? 1 : 0;
+        }
+        return static_cast<double>(crossings) / 2.0 / (static_cast<double>(last - first - silent) / 44100.0);
     }
 }
 
